@@ -1,0 +1,503 @@
+// The console on the host: the screen model, its terminal renderer and plain
+// transcript, the keyboard in terminal and in pipe mode.
+#include "common/console.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/failure.h"
+#include "common/number_text.h"
+#include "common/shell_files.h"
+#include "common/terminal.h"
+
+namespace vx {
+
+namespace {
+
+// How single bytes that are no UTF-8 look on the terminal: control bytes as
+// the old console's glyphs, bytes from 0x80 in code page 850.
+constexpr const char* kControlGlyphs[32] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr const char* kCodePage850[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "ø", "£", "Ø", "×", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "®", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "Á", "Â", "À", "©", "╣", "║", "╗", "╝", "¢", "¥", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "ã", "Ã", "╚", "╔", "╩", "╦", "╠", "═", "╬", "¤",
+    "ð", "Ð", "Ê", "Ë", "È", "ı", "Í", "Î", "Ï", "┘", "┌", "█", "▄", "¦", "Ì", "▀",
+    "Ó", "ß", "Ô", "Ò", "õ", "Õ", "µ", "þ", "Þ", "Ú", "Û", "Ù", "ý", "Ý", "¯", "´",
+    "\u00ad", "±", "‗", "¾", "¶", "§", "÷", "¸", "°", "¨", "·", "¹", "³", "²", "■", "\u00a0"};
+
+// DOS colour numbers 0-7 as ANSI colour numbers.
+constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char kColorDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+
+// The length of the UTF-8 sequence at `s` (at most `n` bytes), or 1 when the
+// bytes there are no valid sequence.
+int utf8_length(const unsigned char* s, std::size_t n) {
+  unsigned char c = s[0];
+  int len;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) len = 2;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else return 1;
+  if (n < static_cast<std::size_t>(len)) return 1;
+  if (s[1] < lo || s[1] > hi) return 1;
+  for (int i = 2; i < len; ++i)
+    if (s[i] < 0x80 || s[i] > 0xBF) return 1;
+  return len;
+}
+
+// Bytes a UTF-8 sequence starting with `lead` has.
+std::size_t utf8_expected(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleep_ms(long long ms) {
+  if (ms <= 0) return;
+  struct timespec ts {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+}
+
+}  // namespace
+
+Console::Options Console::from_environment() {
+  Options o;
+  o.terminal_output = terminal::stdout_is_terminal();
+  o.terminal_input = terminal::stdin_is_terminal();
+  o.color = std::getenv("NO_COLOR") == nullptr;
+  if (const char* screen = std::getenv("VX_SCREEN")) o.screen_file = screen;
+  return o;
+}
+
+Console::Console(Options options) : options_(std::move(options)) {
+  cursor_known_ = !options_.terminal_output;
+}
+
+Console::~Console() { finish(); }
+
+// ---- output ----
+
+void Console::print_text(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    int len = s[i] < 0x80 ? 1 : utf8_length(s + i, n - i);
+    put_cell(text.data() + i, len);
+    i += static_cast<std::size_t>(len);
+  }
+}
+
+void Console::print_line(std::string_view text) {
+  print_text(text);
+  new_line();
+}
+
+void Console::print_number(float x) {
+  print_text(number_text(x));
+  print_text(" ");
+}
+
+void Console::print_zone() {
+  know_cursor();
+  int next = ((col_ - 1) / 14 + 1) * 14 + 1;
+  if (next > kColumns) {
+    new_line();
+    return;
+  }
+  while (col_ < next) print_text(" ");
+}
+
+void Console::put_cell(const char* bytes, int length) {
+  know_cursor();
+  Cell& cell = cells_[row_ - 1][col_ - 1];
+  std::copy(bytes, bytes + length, cell.bytes);
+  cell.length = static_cast<std::uint8_t>(length);
+  cell.fg = static_cast<std::uint8_t>(fg_);
+  cell.bg = static_cast<std::uint8_t>(bg_);
+  if (options_.terminal_output) {
+    draw_cell(cell);
+  } else {
+    out_.append(bytes, static_cast<std::size_t>(length));
+  }
+  if (++col_ > kColumns) {
+    col_ = 1;
+    if (++row_ > kRows) scroll();
+  }
+}
+
+void Console::draw_cell(const Cell& cell) {
+  if (term_row_ != row_ || term_col_ != col_) emit_cursor();
+  emit_color(cell.fg, cell.bg);
+  if (cell.length > 1) {
+    out_.append(cell.bytes, cell.length);
+  } else {
+    auto b = static_cast<unsigned char>(cell.bytes[0]);
+    if (b < 0x20) out_ += kControlGlyphs[b];
+    else if (b == 0x7F) out_ += "⌂";
+    else if (b >= 0x80) out_ += kCodePage850[b - 0x80];
+    else out_.push_back(static_cast<char>(b));
+  }
+  // Past the last column terminals differ (pending wrap, wider screens):
+  // the next cell positions the cursor itself.
+  term_col_ = col_ < kColumns ? col_ + 1 : 0;
+}
+
+void Console::new_line() {
+  know_cursor();
+  if (!options_.terminal_output) out_.push_back('\n');
+  col_ = 1;
+  if (++row_ > kRows) scroll();
+}
+
+void Console::scroll() {
+  for (int r = 1; r < kRows; ++r) cells_[r - 1] = cells_[r];
+  Cell blank;
+  blank.fg = static_cast<std::uint8_t>(fg_);
+  blank.bg = static_cast<std::uint8_t>(bg_);
+  cells_[kRows - 1].fill(blank);
+  row_ = kRows;
+  if (options_.terminal_output) {
+    // Scroll the 25 rows only, whatever the terminal's height.
+    emit_color(fg_, bg_);
+    char seq[64];
+    std::snprintf(seq, sizeof seq, "\x1b[%d;%dr\x1b[%d;1H\n\x1b[r", row_offset_ + 1,
+                  row_offset_ + kRows, row_offset_ + kRows);
+    out_ += seq;
+    term_row_ = term_col_ = 0;
+  }
+}
+
+void Console::emit_color(int fg, int bg) {
+  if (!options_.color || (fg == term_fg_ && bg == term_bg_)) return;
+  int f = fg & 15;
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "\x1b[0;%d;%d%sm", (f < 8 ? 30 : 90) + kAnsiColor[f & 7],
+                40 + kAnsiColor[bg & 7], fg >= 16 ? ";5" : "");
+  out_ += seq;
+  term_fg_ = fg;
+  term_bg_ = bg;
+}
+
+void Console::emit_cursor() {
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", row_offset_ + row_, col_);
+  out_ += seq;
+  term_row_ = row_;
+  term_col_ = col_;
+}
+
+void Console::know_cursor() {
+  if (cursor_known_) return;
+  cursor_known_ = true;
+  flush();
+  int r = 0, c = 0;
+  if (terminal::query_cursor(r, c, keys_) && r >= 1 && c >= 1) {
+    row_offset_ = std::max(0, r - kRows);
+    row_ = r - row_offset_;
+    col_ = std::min(c, kColumns);
+    term_row_ = row_;
+    term_col_ = c;
+  } else {
+    row_ = col_ = 1;
+    term_row_ = term_col_ = 0;
+  }
+}
+
+// ---- colours, cursor, clearing ----
+
+void Console::set_color(int fg) {
+  if (fg < 0 || fg > 31) throw Failure("set_color", "foreground colour " + std::to_string(fg) + " out of range");
+  fg_ = fg;
+}
+
+void Console::set_color(int fg, int bg) {
+  if (fg < 0 || fg > 31) throw Failure("set_color", "foreground colour " + std::to_string(fg) + " out of range");
+  if (bg < 0 || bg > 7) throw Failure("set_color", "background colour " + std::to_string(bg) + " out of range");
+  fg_ = fg;
+  bg_ = bg;
+}
+
+void Console::set_background(int bg) {
+  if (bg < 0 || bg > 7) throw Failure("set_color", "background colour " + std::to_string(bg) + " out of range");
+  bg_ = bg;
+}
+
+void Console::locate(int row) {
+  know_cursor();
+  locate(row, col_);
+}
+
+void Console::locate(int row, int col) {
+  if (row < 1 || row > kRows) throw Failure("locate", "row " + std::to_string(row) + " out of range");
+  if (col < 1 || col > kColumns) throw Failure("locate", "column " + std::to_string(col) + " out of range");
+  know_cursor();
+  row_ = row;
+  col_ = col;
+}
+
+void Console::locate_column(int col) {
+  know_cursor();
+  locate(row_, col);
+}
+
+int Console::cursor_row() {
+  know_cursor();
+  return row_;
+}
+
+int Console::cursor_column() {
+  know_cursor();
+  return col_;
+}
+
+void Console::clear_screen() {
+  Cell blank;
+  blank.fg = static_cast<std::uint8_t>(fg_);
+  blank.bg = static_cast<std::uint8_t>(bg_);
+  for (auto& row : cells_) row.fill(blank);
+  row_ = col_ = 1;
+  cursor_known_ = true;
+  if (options_.terminal_output) {
+    emit_color(fg_, bg_);
+    out_ += "\x1b[H\x1b[2J";
+    row_offset_ = 0;
+    term_row_ = term_col_ = 1;
+  }
+}
+
+// ---- keyboard ----
+
+void Console::refill_keys(int timeout_ms) {
+  if (input_ended_) return;
+  if (!terminal::wait_readable(timeout_ms)) return;
+  int byte = terminal::read_byte();
+  if (byte < 0) {
+    input_ended_ = true;
+    return;
+  }
+  if (options_.terminal_input) keys_ += terminal::decode_key(byte);
+  else keys_.push_back(static_cast<char>(byte));
+}
+
+std::string Console::take_key() {
+  std::size_t n = options_.terminal_input && keys_.size() > 1 && keys_[0] == '\0' ? 2 : 1;
+  std::string key = keys_.substr(0, n);
+  keys_.erase(0, n);
+  return key;
+}
+
+std::string Console::inkey() {
+  flush();
+  if (keys_.empty()) {
+    terminal::enter_key_mode();
+    refill_keys(0);
+    terminal::leave_key_mode();
+  }
+  return keys_.empty() ? std::string() : take_key();
+}
+
+void Console::wait_key() {
+  flush();
+  terminal::enter_key_mode();
+  while (keys_.empty() && !input_ended_) refill_keys(-1);
+  terminal::leave_key_mode();
+  if (!keys_.empty()) take_key();
+}
+
+void Console::sleep_seconds(long n) {
+  flush();
+  terminal::enter_key_mode();
+  if (n <= 0) {
+    while (keys_.empty() && !input_ended_) refill_keys(-1);
+  } else {
+    const long long deadline = now_ms() + static_cast<long long>(n) * 1000;
+    for (;;) {
+      if (!keys_.empty()) break;
+      long long left = deadline - now_ms();
+      if (left <= 0) break;
+      if (input_ended_) {
+        sleep_ms(left);
+        break;
+      }
+      refill_keys(static_cast<int>(std::min<long long>(left, 1 << 30)));
+    }
+  }
+  terminal::leave_key_mode();
+}
+
+void Console::play_tone(int /*frequency*/, int /*ticks*/) {
+  // The host has no speaker of its own: the terminal's bell stands for it.
+  if (options_.terminal_output) {
+    out_ += '\a';
+    flush();
+  }
+}
+
+std::string Console::read_raw_line() {
+  flush();
+  std::string line;
+  bool got_any = false;
+  for (;;) {
+    if (keys_.empty()) refill_keys(-1);
+    if (keys_.empty()) break;  // end of input
+    got_any = true;
+    char c = keys_[0];
+    keys_.erase(0, 1);
+    if (c == '\n') break;
+    line.push_back(c);
+  }
+  (void)got_any;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  new_line();
+  return line;
+}
+
+std::string Console::edit_line() {
+  flush();
+  terminal::enter_key_mode();
+  std::string line, pending;
+  for (;;) {
+    if (keys_.empty()) refill_keys(-1);
+    if (keys_.empty()) break;  // the terminal went away
+    std::string key = take_key();
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    if (key.size() > 1) continue;  // arrows and function keys edit nothing here
+    if (c == '\r' || c == '\n') break;
+    if (c == '\b') {
+      pending.clear();
+      if (line.empty()) continue;
+      // Remove the last character, with all bytes of its UTF-8 sequence.
+      std::size_t start = line.size() - 1;
+      while (start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+      line.erase(start);
+      know_cursor();
+      if (col_ > 1) --col_;
+      else if (row_ > 1) { --row_; col_ = kColumns; }
+      Cell& cell = cells_[row_ - 1][col_ - 1];
+      cell = Cell{};
+      cell.fg = static_cast<std::uint8_t>(fg_);
+      cell.bg = static_cast<std::uint8_t>(bg_);
+      if (options_.terminal_output) {
+        draw_cell(cell);
+        emit_cursor();
+      }
+      flush();
+      continue;
+    }
+    if (c < 0x20) continue;
+    pending.push_back(static_cast<char>(c));
+    if (pending.size() >= utf8_expected(static_cast<unsigned char>(pending[0]))) {
+      line += pending;
+      print_text(pending);
+      pending.clear();
+      flush();
+    }
+  }
+  terminal::leave_key_mode();
+  new_line();
+  return line;
+}
+
+std::string Console::read_line(std::string_view prompt, bool ask) {
+  for (;;) {
+    print_text(prompt);
+    if (ask) print_text("? ");
+    std::string raw = options_.terminal_input ? edit_line() : read_raw_line();
+    std::string_view field = trim_blanks(raw);
+    if (field.size() >= 1 && field.front() == '"') {
+      std::size_t close = field.find('"', 1);
+      if (close == std::string_view::npos) return std::string(field.substr(1));
+      std::string_view rest = field.substr(close + 1);
+      if (rest.find(',') == std::string_view::npos) {
+        if (rest.find_first_not_of(' ') == std::string_view::npos)
+          return std::string(field.substr(1, close - 1));
+        return std::string(field);
+      }
+    } else if (field.find(',') == std::string_view::npos) {
+      return std::string(field);
+    }
+    print_line("Commas are not allowed in the answer; type it again.");
+  }
+}
+
+// ---- flushing, the end ----
+
+void Console::flush() {
+  if (options_.terminal_output && cursor_known_ && (term_row_ != row_ || term_col_ != col_))
+    emit_cursor();
+  std::size_t done = 0;
+  while (done < out_.size()) {
+    ssize_t n = ::write(options_.out_fd, out_.data() + done, out_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the reader went away: nothing more to show
+    done += static_cast<std::size_t>(n);
+  }
+  out_.clear();
+}
+
+void Console::after_shell() {
+  if (!options_.terminal_output) return;
+  cursor_known_ = false;
+  term_row_ = term_col_ = 0;
+  term_fg_ = term_bg_ = -1;
+}
+
+std::string Console::screen_dump() {
+  std::string dump;
+  dump.reserve(80 * 80);
+  for (const auto& row : cells_) {
+    for (const auto& cell : row) dump.append(cell.bytes, cell.length);
+    dump.push_back('\n');
+  }
+  for (const auto& row : cells_) {
+    for (const auto& cell : row) dump.push_back(kColorDigits[cell.fg & 31]);
+    dump.push_back('\n');
+  }
+  for (const auto& row : cells_) {
+    for (const auto& cell : row) dump.push_back(static_cast<char>('0' + (cell.bg & 7)));
+    dump.push_back('\n');
+  }
+  int r = cursor_known_ ? row_ : 1, c = cursor_known_ ? col_ : 1;
+  dump += "cursor " + std::to_string(r) + " " + std::to_string(c) + "\n";
+  return dump;
+}
+
+void Console::finish() {
+  if (finished_) return;
+  finished_ = true;
+  flush();
+  if (!options_.screen_file.empty()) {
+    if (std::FILE* f = std::fopen(options_.screen_file.c_str(), "wb")) {
+      std::string dump = screen_dump();
+      std::fwrite(dump.data(), 1, dump.size(), f);
+      std::fclose(f);
+    }
+  }
+  terminal::restore();
+}
+
+}  // namespace vx

@@ -1,0 +1,108 @@
+// The console: an 80x25 screen model with colours and cursor, drawn on a
+// terminal with escape sequences or written as a plain transcript when stdout
+// is no terminal; the keyboard; waits and the tone.
+//
+// Out-of-range colours and cursor positions throw Failure and change nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+class Console {
+ public:
+  static constexpr int kRows = 25, kColumns = 80;
+
+  struct Options {
+    bool terminal_output = false;  // draw with escape sequences
+    bool terminal_input = false;   // keys in non-canonical mode
+    bool color = true;             // false: no colour sequences (NO_COLOR)
+    std::string screen_file;       // VX_SCREEN: where the model goes at the end
+    int out_fd = 1;
+  };
+  /// Options read from the process: isatty, NO_COLOR, VX_SCREEN.
+  static Options from_environment();
+
+  explicit Console(Options options = from_environment());
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void print_text(std::string_view text);
+  void print_line(std::string_view text = {});
+  /// number_text(x) and one blank.
+  void print_number(float x);
+  /// Moves right to the next print zone (columns 1, 15, 29, 43, 57, 71).
+  void print_zone();
+
+  /// Foreground 0-31, background 0-7.
+  void set_color(int fg);
+  void set_color(int fg, int bg);
+  void set_background(int bg);
+  /// Rows 1-25, columns 1-80.
+  void locate(int row);
+  void locate(int row, int col);
+  void locate_column(int col);
+  int cursor_row();
+  int cursor_column();
+  /// Blanks the screen in the background colour; cursor to 1,1.
+  void clear_screen();
+
+  /// The next waiting key ("", one character, or NUL and a scan code).
+  std::string inkey();
+  /// Waits for a key and consumes it; returns at once at end of input.
+  void wait_key();
+  /// Waits n seconds, less when a key comes (it stays queued); 0 waits for
+  /// a key without limit (not at end of input).
+  void sleep_seconds(long n);
+  void play_tone(int frequency, int ticks);
+  /// Prompt, "? " when `ask`, a typed line as one field (blanks at both ends
+  /// and enclosing double quotes removed; a comma outside quotes asks again).
+  std::string read_line(std::string_view prompt, bool ask);
+
+  /// Output written so far reaches the terminal or the pipe.
+  void flush();
+  /// A command shared the terminal: the cursor is asked for again.
+  void after_shell();
+  /// The model as text (the VX_SCREEN layout).
+  std::string screen_dump();
+  /// At every end: flush, write the screen file, give the terminal back.
+  void finish();
+
+ private:
+  struct Cell {
+    char bytes[4] = {' ', 0, 0, 0};
+    std::uint8_t length = 1;
+    std::uint8_t fg = 7, bg = 0;
+  };
+  void put_cell(const char* bytes, int length);
+  void new_line();
+  void scroll();
+  void know_cursor();
+  void draw_cell(const Cell& cell);
+  void emit_color(int fg, int bg);
+  void emit_cursor();
+  void refill_keys(int timeout_ms);
+  std::string take_key();
+  std::string read_raw_line();
+  std::string edit_line();
+
+  Options options_;
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  int row_ = 1, col_ = 1;
+  int fg_ = 7, bg_ = 0;
+  bool cursor_known_ = true;  // false until the terminal told where it is
+  // What the terminal shows now: its cursor (0: unknown) and colours (-1).
+  int term_row_ = 0, term_col_ = 0;
+  int term_fg_ = -1, term_bg_ = -1;
+  int row_offset_ = 0;  // terminal row of model row 1, less one
+  std::string out_;
+  std::string keys_;   // bytes read and not yet consumed
+  bool input_ended_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace vx

@@ -1,0 +1,14 @@
+// The diagnostic for a failure that no handler caught.
+#include "common/failure.h"
+
+#include <cstdio>
+
+namespace vx {
+
+void report_unhandled(const char* program, const Failure& failure) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s: %s\n", program, failure.operation().c_str(),
+               failure.reason().c_str());
+}
+
+}  // namespace vx

@@ -1,0 +1,30 @@
+// The frame every program's main runs in: the console, the signal handlers,
+// the diagnostic for a failure that no handler caught, the exit status.
+#pragma once
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/terminal.h"
+
+namespace vx {
+
+/// Runs `body(console)` and returns its exit status; a Failure that reaches
+/// this frame gets the one-line diagnostic and exit status kExitFailure. The
+/// console is finished (screen file, terminal mode) at every end.
+template <typename Body>
+int run_program(const char* program, Body&& body) {
+  terminal::install_signal_handlers();
+  Console console;
+  int status;
+  try {
+    status = body(console);
+  } catch (const Failure& failure) {
+    console.flush();
+    report_unhandled(program, failure);
+    status = kExitFailure;
+  }
+  console.finish();
+  return status;
+}
+
+}  // namespace vx

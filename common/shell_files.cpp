@@ -1,0 +1,330 @@
+// Command line, command interpreter, started programs and text files on the
+// host: case-blind names, the text reading rules, CR LF writing.
+#include "common/shell_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/failure.h"
+#include "common/number_text.h"
+
+extern char** environ;
+
+namespace vx {
+
+namespace {
+
+// The command tail as the user typed it, before it was raised to upper case:
+// when several files match a name case-blind, the typed spelling wins.
+std::string g_typed_tail;
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
+}
+
+std::vector<std::string> split_path(const std::string& name) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t slash = name.find('/', start);
+    if (slash == std::string::npos) slash = name.size();
+    parts.push_back(name.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The entry of `dir` that matches `part` case-blind, or "" when none does.
+std::string match_in_directory(const std::string& dir, const std::string& part,
+                               const std::vector<std::string>& typed_parts) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::vector<std::string> matches;
+  while (dirent* entry = ::readdir(d)) {
+    if (same_ignoring_case(entry->d_name, part)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(d);
+  if (matches.empty()) return {};
+  for (const auto& typed : typed_parts)
+    if (std::find(matches.begin(), matches.end(), typed) != matches.end()) return typed;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Starts a program as system() would: the caller ignores SIGINT and SIGQUIT
+// while it waits, the child gets them back at their defaults.
+int spawn_and_wait(const std::string& program, const std::vector<std::string>& args,
+                   bool search_path) {
+  std::fflush(stdout);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
+                       : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  int status = rc == 0 ? wait_for(pid) : -1;
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (rc != 0) throw Failure("start " + program, std::strerror(rc));
+  return status;
+}
+
+}  // namespace
+
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  tail = std::string(trim_leading_blanks(tail));
+  std::size_t cut = tail.find_first_of(std::string_view("\r\0", 2));
+  if (cut != std::string::npos) tail.resize(cut);
+  g_typed_tail = std::string(trim_blanks(tail));
+  return to_upper_ascii(tail);
+}
+
+std::string_view trim_leading_blanks(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  text = trim_leading_blanks(text);
+  std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string to_upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string to_lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void shell_run(const std::string& command) {
+  const char* comspec = std::getenv("COMSPEC");
+  std::string shell = comspec && *comspec ? comspec : "/bin/sh";
+  spawn_and_wait(shell, {"-c", command}, true);
+}
+
+int start_program(const std::string& program, const std::vector<std::string>& args) {
+  return spawn_and_wait(program, args, program.find('/') == std::string::npos);
+}
+
+std::string program_path() {
+  std::string path(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n < 0) throw Failure("program_path", errno_text());
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}
+
+std::string program_directory() {
+  std::string path = program_path();
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string resolve_name(const std::string& name, bool for_create) {
+  if (name.empty() || exists(name)) return name;
+  std::vector<std::string> parts = split_path(name);
+  std::vector<std::string> typed_parts = split_path(g_typed_tail);
+  std::string resolved;
+  const std::size_t last = parts.size() - 1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    std::string next = i == 0 ? part : resolved + "/" + part;
+    if (i == 0 && part.empty()) {  // absolute path: starts at the root
+      resolved = "";
+      continue;
+    }
+    if (part.empty() || part == "." || part == ".." || exists(next) ||
+        (for_create && i == last)) {
+      resolved = next;
+      continue;
+    }
+    std::string match = match_in_directory(i == 0 ? "." : (resolved.empty() ? "/" : resolved),
+                                           part, typed_parts);
+    if (match.empty()) return name;
+    resolved = i == 0 ? match : resolved + "/" + match;
+  }
+  return resolved;
+}
+
+void delete_file(const std::string& name) {
+  std::string path = resolve_name(name);
+  if (::unlink(path.c_str()) != 0) throw Failure("delete_file " + name, errno_text());
+}
+
+// ---- TextInput ----
+
+TextInput::~TextInput() { close(); }
+
+void TextInput::open(const std::string& name) {
+  close();
+  std::string path = resolve_name(name);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw Failure("open_input " + name, errno_text());
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    throw Failure("open_input " + name, "is a directory");
+  }
+  file_ = f;
+  path_ = path;
+  ended_ = false;
+}
+
+void TextInput::seek_byte(long position) {
+  if (!file_ || std::fseek(file_, position - 1, SEEK_SET) != 0)
+    throw Failure("seek_byte", file_ ? errno_text() : "file not open");
+  ended_ = false;
+}
+
+int TextInput::peek_byte() {
+  int c = getc_unlocked(file_);
+  if (c == EOF) {
+    if (std::ferror(file_)) throw Failure("read_text_line " + path_, errno_text());
+    return EOF;
+  }
+  ungetc(c, file_);
+  return c;
+}
+
+bool TextInput::at_end() {
+  if (!file_) throw Failure("at_end", "file not open");
+  if (ended_) return true;
+  int c = peek_byte();
+  return c == EOF || c == 0x1A;
+}
+
+std::string TextInput::read_line() {
+  if (at_end()) throw Failure("read_text_line " + path_, "input past end of file");
+  std::string line;
+  for (;;) {
+    int c = getc_unlocked(file_);
+    if (c == EOF) {
+      if (std::ferror(file_)) throw Failure("read_text_line " + path_, errno_text());
+      break;
+    }
+    if (c == '\r') {
+      int next = getc_unlocked(file_);
+      if (next != '\n' && next != EOF) ungetc(next, file_);
+      break;
+    }
+    if (c == '\n') break;
+    if (c == 0x1A) {
+      ended_ = true;
+      break;
+    }
+    if (c != 0) line.push_back(static_cast<char>(c));
+  }
+  return line;
+}
+
+void TextInput::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// ---- TextOutput ----
+
+TextOutput::~TextOutput() {
+  if (file_) std::fclose(file_);
+}
+
+void TextOutput::open_mode(const std::string& name, const char* mode) {
+  if (file_) close();
+  std::string path = resolve_name(name);
+  if (!exists(path)) path = resolve_name(name, true);
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (!f) throw Failure("open " + name, errno_text());
+  file_ = f;
+  path_ = path;
+}
+
+void TextOutput::open_append(const std::string& name) { open_mode(name, "ab"); }
+void TextOutput::open_output(const std::string& name) { open_mode(name, "wb"); }
+
+void TextOutput::write_text(std::string_view text) {
+  if (!file_) throw Failure("write", "file not open");
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    throw Failure("write " + path_, errno_text());
+}
+
+void TextOutput::write_line(std::string_view text) {
+  write_text(text);
+  write_text("\r\n");
+}
+
+void TextOutput::write_number(float x) {
+  write_text(number_text(x));
+  write_text(" ");
+}
+
+void TextOutput::close() {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool failed = std::fflush(f) != 0;
+  int saved = errno;
+  if (std::fclose(f) != 0 && !failed) {
+    failed = true;
+    saved = errno;
+  }
+  if (failed) throw Failure("close " + path_, std::strerror(saved));
+}
+
+}  // namespace vx

@@ -1,0 +1,109 @@
+// Command line, command interpreter, started programs and text files.
+//
+// Every failing operation throws Failure (common/failure.h).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+/// The program's arguments joined by single blanks, leading blanks removed,
+/// cut at the first CR or NUL, letters a to z raised to A to Z.
+std::string command_tail(int argc, char** argv);
+
+/// Removes blanks (0x20 only) at both ends.
+std::string_view trim_blanks(std::string_view text);
+/// Removes leading blanks (0x20 only).
+std::string_view trim_leading_blanks(std::string_view text);
+/// ASCII letters raised or lowered; every other byte unchanged.
+std::string to_upper_ascii(std::string_view text);
+std::string to_lower_ascii(std::string_view text);
+
+/// Runs `command` through the command interpreter ($COMSPEC -c, else
+/// /bin/sh -c) and waits for it; its outcome is not reported. Throws Failure
+/// when the interpreter itself cannot be started.
+void shell_run(const std::string& command);
+
+/// Starts `program` directly (no shell) with `args` as single arguments and
+/// waits. A program name without "/" is looked up on PATH. Returns its exit
+/// status (128 + signal when killed). Throws Failure when it cannot be started.
+int start_program(const std::string& program, const std::vector<std::string>& args);
+
+/// The full path of the running executable, as the kernel reports it.
+std::string program_path();
+/// The directory part of program_path(), without a trailing "/".
+std::string program_directory();
+
+/// The name under which an existing file is found: the exact name when it
+/// exists, else each path component matched case-blind (the spelling the
+/// user typed wins, else the first in byte order). Unchanged when nothing
+/// matches. `for_create`: the directory part is resolved the same way and
+/// the last component is kept as given.
+std::string resolve_name(const std::string& name, bool for_create = false);
+
+/// Deletes a file (name resolved case-blind); a missing file is a failure.
+void delete_file(const std::string& name);
+
+/// A text file opened for reading, line by line. A CR ends a line and a
+/// following LF is skipped, a lone LF ends a line too, NUL bytes are dropped,
+/// 0x1A or the physical end ends the file; lines of any length.
+class TextInput {
+ public:
+  TextInput() = default;
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  /// Opens the file (name resolved case-blind). Throws Failure when it is
+  /// missing, unreadable or a directory.
+  void open(const std::string& name);
+  bool is_open() const { return file_ != nullptr; }
+  /// The name under which the file was found.
+  const std::string& path() const { return path_; }
+  /// Next read starts at that byte, 1 being the first.
+  void seek_byte(long position);
+  /// True when no further line can be read.
+  bool at_end();
+  /// The next line without its end. Throws Failure at the end of the file.
+  std::string read_line();
+  void close();
+
+ private:
+  int peek_byte();
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  bool ended_ = false;  // 0x1A seen
+};
+
+/// A file opened for appending (created when missing), or emptied first.
+class TextOutput {
+ public:
+  TextOutput() = default;
+  ~TextOutput();
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  /// Throws Failure when the file cannot be opened.
+  void open_append(const std::string& name);
+  void open_output(const std::string& name);
+  bool is_open() const { return file_ != nullptr; }
+  /// Text and CR LF.
+  void write_line(std::string_view text);
+  /// Text alone.
+  void write_text(std::string_view text);
+  /// number_text(x) and one blank.
+  void write_number(float x);
+  /// Flushes and closes; throws Failure when data could not be written.
+  void close();
+
+ private:
+  void open_mode(const std::string& name, const char* mode);
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+}  // namespace vx

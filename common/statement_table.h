@@ -1,0 +1,80 @@
+// The statements of the script language: keyword, opcode of its code record
+// and the column of its operand. One row per statement; the interpreter's
+// dispatch, the compiler's translation, the object code writer and reader and
+// the statement engine all take their facts from here.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace vx {
+
+enum class Statement {
+  kEchoLine,  // ECHOLN  print a line
+  kEcho,      // ECHO    print without line end
+  kInput,     // INPUT   read a typed line into a variable
+  kDeclare,   // DEC     declare variables
+  kPause,     // PAUSE   wait for seconds or a key
+  kShell,     // SHELL   run a command line
+  kClear,     // CLS     clear the screen
+  kText,      // TEXT    foreground colour
+  kBack,      // BACK    background colour
+  kColumn,    // XCUR    cursor column
+  kRow,       // YCUR    cursor row
+  kIf,        // IF      condition, then a statement
+  kLet,       // LET     assignment
+  kCalc,      // CALCVAR arithmetic
+  kLink,      // LINKVAR joining texts
+  kGoto,      // GOTO    jump to a label
+  kHalt,      // HALT    end of program
+  kBeep,      // BEEP    a tone (compiled programs only)
+  kStop,      // no keyword: the end-of-program record
+};
+
+struct StatementInfo {
+  Statement kind;
+  std::string_view keyword;    // upper case; "" when the statement has none
+  unsigned char opcode;        // first byte of its code record
+  int operand_column;          // 0: the record has no operand
+};
+
+// Keep in step with the enum above.
+inline constexpr std::array<StatementInfo, 19> kStatements{{
+    {Statement::kEchoLine, "ECHOLN", 0xAF, 7},
+    {Statement::kEcho, "ECHO", 0x3E, 5},
+    {Statement::kInput, "INPUT", 0xAE, 7},
+    {Statement::kDeclare, "DEC", 0x8D, 5},
+    {Statement::kPause, "PAUSE", 0x85, 7},
+    {Statement::kShell, "SHELL", 0xEA, 7},
+    {Statement::kClear, "CLS", 0xA2, 5},
+    {Statement::kText, "TEXT", 0xA0, 6},
+    {Statement::kBack, "BACK", 0xA1, 6},
+    {Statement::kColumn, "XCUR", 0xA8, 6},
+    {Statement::kRow, "YCUR", 0xB3, 6},
+    {Statement::kIf, "IF", 0x80, 4},
+    {Statement::kLet, "LET", 0x7C, 5},
+    {Statement::kCalc, "CALCVAR", 0xF1, 9},
+    {Statement::kLink, "LINKVAR", 0x90, 9},
+    {Statement::kGoto, "GOTO", 0x95, 6},
+    {Statement::kHalt, "HALT", 0x2A, 0},
+    {Statement::kBeep, "BEEP", 0x8C, 0},
+    {Statement::kStop, "", 0x91, 0},
+}};
+
+constexpr const StatementInfo& statement_info(Statement kind) {
+  return kStatements[static_cast<int>(kind)];
+}
+
+/// The statement whose record starts with `opcode`, or nullptr.
+constexpr const StatementInfo* statement_for_opcode(unsigned char opcode) {
+  for (const auto& info : kStatements)
+    if (info.opcode == opcode) return &info;
+  return nullptr;
+}
+
+/// True when `upper` (an upper-case statement text) begins with `keyword`.
+constexpr bool starts_with_keyword(std::string_view upper, std::string_view keyword) {
+  return upper.substr(0, keyword.size()) == keyword;
+}
+
+}  // namespace vx

@@ -1,0 +1,42 @@
+// The host terminal: input modes, the cursor position report, key decoding
+// and the signal handlers that give the terminal back. The one place that
+// knows termios; everything else talks to the Console.
+#pragma once
+
+#include <string>
+
+namespace vx::terminal {
+
+bool stdout_is_terminal();
+bool stdin_is_terminal();
+
+/// Installs SIGINT/SIGTERM handlers that restore the terminal's input mode
+/// and exit with 130/143.
+void install_signal_handlers();
+
+/// Switches stdin to non-canonical mode without echo (signals stay on), and
+/// back. Nested calls are counted; only the outermost switches.
+void enter_key_mode();
+void leave_key_mode();
+
+/// Restores the input mode if it is switched; safe to call at any end.
+void restore();
+
+/// Waits until stdin is readable or `timeout_ms` passed (-1: no limit).
+/// True when readable.
+bool wait_readable(int timeout_ms);
+
+/// Reads one byte from stdin: the byte, or -1 at end of input.
+int read_byte();
+
+/// Asks the terminal for the cursor position (standard report, short
+/// timeout). Bytes typed ahead are appended to `typed_ahead`. False when no
+/// answer came.
+bool query_cursor(int& row, int& col, std::string& typed_ahead);
+
+/// Reads one key in key mode, starting with the byte `first` already read:
+/// a character, or NUL and a scan code for arrows and function keys. Returns
+/// "" for a sequence that names no key.
+std::string decode_key(int first);
+
+}  // namespace vx::terminal

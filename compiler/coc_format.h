@@ -1,0 +1,223 @@
+// The compiled object code (.coc) format of spec Part 3.3: the operand
+// substitution, the bytes of the header, records and markers, the writer with
+// its record grouping (compiler), and the splitting of a record group into
+// records (runtime module, Part 5.1). Writer and reader sit side by side so
+// that they cannot disagree on a byte.
+//
+// Everything here is pure except the writer's sink: CocWriter sends its bytes
+// to any object with write_line (text and CR LF) and write_text (text alone),
+// a TextOutput for the real file or a StringOutput in tests.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/shell_files.h"
+#include "common/statement_table.h"
+
+namespace vx {
+
+// {==== Operand substitution ====
+
+/// The 69 characters the substitution covers, and below each its partner:
+/// letters rotate by 13 within their case, a digit d pairs with 9 - d, and the
+/// six marks pair up as " ~, : -, . _. The blank is its own partner and the
+/// only covered character that is. Keep the two rows of the same length.
+inline constexpr std::string_view kSubstitutionPlain =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\"~:-._ ";
+inline constexpr std::string_view kSubstitutionPartner =
+    "nopqrstuvwxyzabcdefghijklmNOPQRSTUVWXYZABCDEFGHIJKLM9876543210~\"-:_. ";
+
+namespace coc_detail {
+constexpr std::array<unsigned char, 256> make_substitution_table() {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte)
+    table[byte] = static_cast<unsigned char>(byte);
+  for (std::size_t i = 0; i < kSubstitutionPlain.size(); ++i)
+    table[static_cast<unsigned char>(kSubstitutionPlain[i])] =
+        static_cast<unsigned char>(kSubstitutionPartner[i]);
+  return table;
+}
+}  // namespace coc_detail
+
+/// Every byte's replacement; bytes outside the 69 map to themselves.
+inline constexpr std::array<unsigned char, 256> kSubstitutionTable =
+    coc_detail::make_substitution_table();
+
+/// The partner of one byte. Its own inverse: substitute(substitute(c)) == c.
+constexpr char substitute(char c) {
+  return static_cast<char>(kSubstitutionTable[static_cast<unsigned char>(c)]);
+}
+
+/// Each byte replaced by its partner. The compiler applies it to write an
+/// operand, the runtime module applies the same to read one back.
+std::string substitute(std::string_view text);
+void substitute_in_place(std::string& text);
+
+// }====
+
+// {==== Bytes of the format ====
+
+/// The six header lines, without their CR LF. Line 1 holds the single byte
+/// 0xB8 (the sign behind the product name in code page 850); line 2 is ours.
+inline constexpr std::array<std::string_view, 6> kCocHeaderLines{{
+    "Compiled Object Code for Quessa Tessor" "\xB8" " Version 1.2 and higher",
+    "Vorlix PL compiler vxc 1.0",
+    "Don't edit this file manually; Use it only with Quessa's Linker Programs",
+    "Runtime_Module=vxrun10.lib#",
+    "OS: DOS#",
+    "Program_Type=EXE#",
+}};
+
+inline constexpr char kRecordEnd = '\x01';        // ends code and label records
+inline constexpr char kEndMarkerByte = '\x02';    // the end marker record
+inline constexpr char kGroupMarkerByte = '\x1B';  // the group marker record
+inline constexpr char kLabelMark = '%';           // first byte of a label record
+inline constexpr unsigned char kConditionOpcode = statement_info(Statement::kIf).opcode;
+
+/// Marker lines without their CR LF (written with write_line).
+inline constexpr std::string_view kGroupMarker = "\x1B\x01";
+inline constexpr std::string_view kEndMarker = "\x02\x01";
+
+/// The record counter's value that closes a group. The counter restarts at
+/// 1, not 0, so the first group holds 11 records and each later one 10.
+inline constexpr int kGroupCloseCount = 11;
+
+/// The opcode byte, the substituted operand, 0x01.
+std::string code_record(unsigned char opcode, std::string_view operand);
+/// The label line byte for byte (no substitution), 0x01.
+std::string label_record(std::string_view line);
+/// 0x80 and the substituted condition text; no terminator.
+std::string condition_record(std::string_view condition);
+
+// }====
+
+// {==== Writer ====
+
+/// An in-memory stand-in for TextOutput: collects exactly the bytes that
+/// TextOutput would write to its file.
+class StringOutput {
+ public:
+  void write_line(std::string_view text) {
+    bytes_.append(text);
+    bytes_.append("\r\n");
+  }
+  void write_text(std::string_view text) { bytes_.append(text); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+/// Writes a .coc file to `Sink` (TextOutput or StringOutput) in the order of
+/// Part 3.3: header lines and marker lines with write_line, records with
+/// write_text, a group marker line after the 11th and then every 10th counted
+/// record. The sink is opened and closed by the caller.
+template <class Sink>
+class CocWriter {
+ public:
+  explicit CocWriter(Sink& sink) : sink_(sink) {}
+
+  /// The six header lines.
+  void write_header() {
+    for (std::string_view line : kCocHeaderLines) sink_.write_line(line);
+  }
+
+  /// The code record of `kind` with `operand` (the statement's text from its
+  /// operand column on), counted. Statements without an operand column
+  /// (BEEP, HALT) write none, whatever is passed. Throws std::invalid_argument
+  /// for Statement::kIf, whose condition goes through write_condition_record.
+  void write_code_record(Statement kind, std::string_view operand = {}) {
+    if (kind == Statement::kIf)
+      throw std::invalid_argument("write_code_record: IF writes a condition record");
+    const StatementInfo& info = statement_info(kind);
+    if (info.operand_column == 0) operand = {};
+    sink_.write_text(code_record(info.opcode, operand));
+    count_record();
+  }
+
+  /// The label record of a label line (leading blanks removed, first byte
+  /// "%"), counted. Throws std::invalid_argument for a line without the "%".
+  void write_label_record(std::string_view line) {
+    if (line.empty() || line.front() != kLabelMark)
+      throw std::invalid_argument("write_label_record: a label line begins with %");
+    sink_.write_text(label_record(line));
+    count_record();
+  }
+
+  /// The condition record of an IF (columns 4 up to the closing delimiter),
+  /// not counted: it belongs to the record written next.
+  void write_condition_record(std::string_view condition) {
+    sink_.write_text(condition_record(condition));
+  }
+
+  /// The end marker line, directly behind whatever was written last.
+  void write_end_marker() { sink_.write_line(kEndMarker); }
+
+  /// The record counter of Part 3.3: 0 before the first counted record.
+  int record_counter() const { return counter_; }
+
+ private:
+  void count_record() {
+    if (++counter_ == kGroupCloseCount) {
+      counter_ = 1;
+      sink_.write_line(kGroupMarker);
+    }
+  }
+
+  Sink& sink_;
+  int counter_ = 0;
+};
+
+/// The compiler's writer on its output file.
+using CocFileWriter = CocWriter<TextOutput>;
+
+// }====
+
+// {==== Reader ====
+
+/// Splits one record group (a code section line as read_line returns it,
+/// without its CR LF) into records, for the runtime module (Part 5.1).
+///
+/// Each take is the bytes from the read position up to, not including, the
+/// next 0x01; the read position moves behind it. The reader never looks
+/// beyond the group: when no 0x01 follows the read position, including when
+/// the group is used up right behind a terminator without having shown a
+/// marker, the take is kDamaged (the runtime module then gives its runtime
+/// error report). A well-formed group always ends with a marker, so a group
+/// that runs out is a damaged or aborted file, or a condition record in front
+/// of the end marker that swallowed its 0x02; treating it as the end of the
+/// group would read on into the next line, which the format does not allow.
+///
+/// After a marker or kDamaged every further take gives the same result.
+class GroupReader {
+ public:
+  enum class Take {
+    kRecord,      // a code record (or a condition record with its guarded record)
+    kLabel,       // a label record: first byte "%"
+    kGroupEnd,    // the group marker: read the next group
+    kProgramEnd,  // the end marker: the program ends
+    kDamaged,     // no 0x01 follows in this group
+  };
+
+  /// `group` must outlive the reader; the records point into it.
+  explicit GroupReader(std::string_view group) : group_(group) {}
+
+  /// The next take. For kRecord and kLabel `record` is set to the record's
+  /// bytes; for kDamaged to the unterminated rest of the group (maybe empty);
+  /// for the markers to the marker byte.
+  Take next(std::string_view& record);
+
+ private:
+  std::string_view group_;
+  std::size_t position_ = 0;     // of the next byte to take, counted from 0
+  Take final_ = Take::kRecord;   // kRecord while the group has not ended
+  std::string_view final_record_;  // what `record` gets once it has ended
+};
+
+// }====
+
+}  // namespace vx

@@ -1,0 +1,11 @@
+// vxi: the script interpreter.
+#include "common/program.h"
+#include "common/shell_files.h"
+#include "interpreter/interpreter.h"
+
+int main(int argc, char** argv) {
+  return vx::run_program("vxi", [&](vx::Console& console) {
+    vx::Interpreter interpreter(console);
+    return interpreter.run(vx::command_tail(argc, argv));
+  });
+}

@@ -1,0 +1,102 @@
+// The meaning of the statements, written once: the interpreter feeds the
+// engine statement texts from script lines, the runtime module the operands
+// of the code records it finds in its own file. Where the two read a
+// statement differently, a field of `Dialect` says so.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/statement_table.h"
+#include "common/variable_table.h"
+
+namespace vx {
+
+struct Dialect {
+  /// Scans give up at position 255 and a missing delimiter makes the
+  /// statement malformed (compiled programs); otherwise a missing delimiter
+  /// is a Failure (the interpreter's open-ended scan).
+  bool limited_scan;
+  /// TEXT, BACK, XCUR and YCUR take their number from the separator on
+  /// (the interpreter: TEXT=4 reads "=4"), not from behind it.
+  bool number_from_separator;
+  /// LET with nothing behind the separator is malformed, not a no-op.
+  bool let_needs_value;
+  /// IF reads a second operand that is neither quoted nor "[" as a name;
+  /// otherwise such an operand is not read and the first name is compared.
+  bool if_reads_any_second_name;
+  /// The guarded statement of IF starts one character behind the second
+  /// operand (a separator), not right behind it.
+  bool if_skips_separator;
+};
+
+inline constexpr Dialect kInterpreterDialect{false, true, false, true, true};
+inline constexpr Dialect kCompiledDialect{true, false, true, false, false};
+
+enum class Outcome {
+  kNext,       // go on with the next statement
+  kJump,       // GOTO: label() names the label line sought
+  kEnd,        // the program ends
+  kGuarded,    // a true IF: the guarded statement starts at guarded_start()
+  kMalformed,  // a scan failed (limited scans only)
+};
+
+class StatementEngine {
+ public:
+  using CommandRunner = std::function<void(const std::string&)>;
+
+  /// `run_command` runs a SHELL line; by default through the command
+  /// interpreter, with the console flushed before and told after.
+  StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
+                  CommandRunner run_command = {});
+
+  /// Carries out one statement of kind `kind`. Its operand position p (1 for
+  /// the first character of the operand column) is text[base + p - 1].
+  /// Platform failures (colours, cursor, commands) throw Failure.
+  Outcome execute(Statement kind, std::string_view text, int base);
+
+  /// After kJump: "%" followed by the label.
+  const std::string& label() const { return label_; }
+  /// After kGuarded: the index in `text` where the guarded statement starts.
+  std::size_t guarded_start() const { return guarded_start_; }
+
+ private:
+  struct Operand;
+  std::string scan(const Operand& op, int& position, char delimiter);
+  bool scan_ok_ = true;
+
+  void print_operand(const Operand& op, bool line);
+  bool number_operand(const Operand& op, int literal_from, float& x);
+  void declare(const Operand& op);
+  void input(const Operand& op);
+  void pause(const Operand& op);
+  void shell(const Operand& op);
+  void clear(const Operand& op);
+  void let(const Operand& op);
+  void calculate(const Operand& op);
+  void link(const Operand& op);
+  Outcome condition(const Operand& op);
+
+  Console& console_;
+  VariableTable& variables_;
+  Dialect dialect_;
+  CommandRunner run_command_;
+  bool malformed_ = false;
+
+  // Working values kept from one statement to the next: an operand naming
+  // an undeclared variable leaves the value it would have set as it was.
+  std::string token_;              // the last scan's field
+  std::string comparison_buffer_;  // IF
+  std::string value_buffer_;       // LET
+  std::string text_accumulator_;   // LINKVAR
+  float accumulator_ = 0;          // CALCVAR
+  float operand_value_ = 0;        // CALCVAR
+  int target_slot_ = VariableTable::kNotFound;  // CALCVAR, LINKVAR
+
+  std::string label_;
+  std::size_t guarded_start_ = 0;
+};
+
+}  // namespace vx
