@@ -6,7 +6,18 @@
 #include "common/failure.h"
 #include "common/terminal.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace vx {
+
+/// The tools' own pacing waits: skipped when VX_FAST=1 (script PAUSE and
+/// the statements of compiled programs are not affected).
+inline void pacing_wait(Console& console, long seconds) {
+  const char* fast = std::getenv("VX_FAST");
+  if (fast && std::strcmp(fast, "1") == 0) return;
+  console.sleep_seconds(seconds);
+}
 
 /// Runs `body(console)` and returns its exit status; a Failure that reaches
 /// this frame gets the one-line diagnostic and exit status kExitFailure. The
