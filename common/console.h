@@ -63,6 +63,10 @@ class Console {
   /// and enclosing double quotes removed; a comma outside quotes asks again).
   std::string read_line(std::string_view prompt, bool ask);
 
+  /// True once a read of the keyboard met the end of input (stdin not a
+  /// terminal, or the terminal gone).
+  bool input_ended() const { return input_ended_ && keys_.empty(); }
+
   /// Output written so far reaches the terminal or the pipe.
   void flush();
   /// A command shared the terminal: the cursor is asked for again.
