@@ -1,0 +1,43 @@
+# Helpers for tests in a real terminal: a private tmux server with one 80x25
+# window that runs a command, keys sent to it, and its screen read back.
+# Source it, then: term_start "command"; term_wait "text"; term_keys ...; term_end
+
+TERM_SOCKET="vx-test-$$-$RANDOM"
+TERM_SCRATCH=$(mktemp -d)
+trap 'tmux -L "$TERM_SOCKET" kill-server 2>/dev/null; rm -rf "$TERM_SCRATCH"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen:"; term_screen; exit 1; }
+
+# Runs the command in the window; afterwards the window shows its exit status
+# and whether the terminal is back in canonical mode with echo.
+term_start() {
+  tmux -L "$TERM_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s vx \
+    "cd '$TERM_SCRATCH' && $1; echo \"EXIT=\$?\"; stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '; echo; sleep 60"
+  tmux -L "$TERM_SOCKET" set-option -t vx status off >/dev/null
+}
+
+term_screen() { tmux -L "$TERM_SOCKET" capture-pane -p -t vx; }
+term_screen_colors() { tmux -L "$TERM_SOCKET" capture-pane -p -e -t vx; }
+term_keys() { tmux -L "$TERM_SOCKET" send-keys -t vx "$@"; }
+term_row() { term_screen | sed -n "${1}p"; }
+
+# Waits (up to 10 s) until the screen shows the text.
+term_wait() {
+  for _ in $(seq 1 100); do
+    term_screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# Ends the window's server; the next term_start gets a server of its own.
+term_stop() {
+  tmux -L "$TERM_SOCKET" kill-server 2>/dev/null
+  TERM_SOCKET="$TERM_SOCKET-next"
+}
+
+# The program ended with this status and gave the terminal back.
+term_expect_end() {
+  term_wait "EXIT=$1"
+  term_screen | grep -q 'icanon echo' || fail "terminal mode not restored"
+}

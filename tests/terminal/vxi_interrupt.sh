@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Ctrl-C during a wait ends vxi with status 130 and gives the terminal back,
+# in PAUSE and in INPUT.
+set -u
+bin=$1
+source "$(dirname "$0")/lib.sh"
+printf 'ECHOLN waiting\nPAUSE 60\nECHOLN never\n' > "$TERM_SCRATCH/pause.vx"
+printf 'DEC [a]\nECHOLN typing\nINPUT [a]\nECHOLN never\n' > "$TERM_SCRATCH/input.vx"
+for script in pause.vx input.vx; do
+  term_start "$bin/vxi $script"
+  term_wait "ing"
+  sleep 0.3
+  term_keys a C-c
+  term_expect_end 130
+  term_screen | grep -q never && fail "$script went on after Ctrl-C"
+  term_stop
+done
+echo PASS
