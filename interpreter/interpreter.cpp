@@ -157,9 +157,4 @@ void Interpreter::unmatched_line(std::string_view statement_text) {
   console_.set_color(7, 0);
 }
 
-bool Interpreter::execute_text(std::string_view statement_text, float line_number) {
-  line_number_ = line_number;
-  return execute_line(trim_blanks(statement_text)) == Flow::kNext;
-}
-
 }  // namespace vx

@@ -19,10 +19,6 @@ class Interpreter {
   /// banner; returns the exit status.
   int run(const std::string& script_name);
 
-  /// Carries out one statement text as the line loop does (no banner, no
-  /// file), for tests and fuzzing. False when the program ends or jumps.
-  bool execute_text(std::string_view statement_text, float line_number);
-
  private:
   enum class Flow { kNext, kJump, kEnd };
   void open_script();

@@ -11,8 +11,8 @@
 #   absent           (optional) names of files that must not exist afterwards, one a line
 # Set VX_UPDATE=1 to write the expected.* files from this run (check them by hand!).
 set -u
-bindir=$1
-case_dir=$2
+bindir=$(cd "$1" && pwd)
+case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$case_dir"/. "$work"/

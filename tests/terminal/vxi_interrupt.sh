@@ -2,7 +2,7 @@
 # Ctrl-C during a wait ends vxi with status 130 and gives the terminal back,
 # in PAUSE and in INPUT.
 set -u
-bin=$1
+bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
 printf 'ECHOLN waiting\nPAUSE 60\nECHOLN never\n' > "$TERM_SCRATCH/pause.vx"
 printf 'DEC [a]\nECHOLN typing\nINPUT [a]\nECHOLN never\n' > "$TERM_SCRATCH/input.vx"

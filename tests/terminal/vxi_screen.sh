@@ -2,7 +2,7 @@
 # vxi in a real terminal: colours, cursor moves, CLS with a background, a key
 # that ends a PAUSE (and stays queued for INPUT), INPUT typed with backspace.
 set -u
-bin=$1
+bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.sh"
 cat > "$TERM_SCRATCH/demo.vx" <<'VX'
 CLS 1
