@@ -18,7 +18,7 @@ void VariableTable::declare_variable(std::string_view name) {
 }
 
 void VariableTable::set_builtin(int slot, std::string_view name, std::string_view value) {
-  names_[slot].assign(name);
+  if (names_[slot] != name) names_[slot].assign(name);
   values_[slot].assign(value);
 }
 

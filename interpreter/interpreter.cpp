@@ -6,6 +6,7 @@
 
 #include "common/failure.h"
 #include "common/number_text.h"
+#include "common/shell_files.h"
 
 namespace vx {
 
@@ -44,10 +45,28 @@ constexpr std::array<Keyword, 21> kDispatch{{
     {"EXIT", Action::kEnd, Statement::kStop},
 }};
 
-const Keyword* match_keyword(std::string_view upper) {
-  for (const auto& k : kDispatch)
-    if (starts_with_keyword(upper, k.keyword)) return &k;
-  return nullptr;
+constexpr int kNoKeyword = static_cast<int>(kDispatch.size());
+
+// The index in kDispatch of the keyword the text begins with, letters a to z
+// taken as A to Z; kNoKeyword when none does.
+int match_keyword(std::string_view text) {
+  for (std::size_t k = 0; k < kDispatch.size(); ++k) {
+    std::string_view keyword = kDispatch[k].keyword;
+    if (text.size() < keyword.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < keyword.size() && same; ++i) {
+      char c = text[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      same = c == keyword[i];
+    }
+    if (same) return static_cast<int>(k);
+  }
+  return kNoKeyword;
+}
+
+// Statements during which the script file may be changed by someone else.
+bool may_change_files(Statement kind) {
+  return kind == Statement::kShell || kind == Statement::kInput || kind == Statement::kPause;
 }
 
 }  // namespace
@@ -64,26 +83,31 @@ int Interpreter::run(const std::string& script_name) {
   console_.print_line("");
   console_.print_line("");
   script_name_ = script_name;
+  own_name_ = to_upper_ascii(script_name);
 
   // The usage handler is armed before the script is first opened and stays
   // armed for the whole run: every failing operation ends here.
   try {
     open_script();
-    while (!script_.at_end()) {
-      variables_.value(VariableTable::kCursorRow) = number_text(static_cast<float>(console_.cursor_row()));
-      std::string line = script_.read_line();
+    while (next_line_ < script_.line_count()) {
+      refresh_cursor_row();
+      const std::size_t index = next_line_++;
       line_number_ += 1;
+      const std::string& line = script_.line(index);
       if (line.empty()) continue;
-      switch (execute_line(trim_blanks(line))) {
+      const std::string_view statement_text = trim_blanks(line);
+      int keyword = script_.tag(index);
+      if (keyword < 0) {
+        keyword = match_keyword(statement_text);
+        script_.set_tag(index, keyword);
+      }
+      switch (execute_line(statement_text, keyword)) {
         case Flow::kNext: break;
         case Flow::kJump:
-          script_.close();
           jump_pending_ = true;
           open_script();
           break;
-        case Flow::kEnd:
-          script_.close();
-          return 0;
+        case Flow::kEnd: return 0;
       }
     }
     return 0;
@@ -94,46 +118,55 @@ int Interpreter::run(const std::string& script_name) {
   }
 }
 
+// Opening the script, at start-up and for every GOTO: the built-ins get their
+// start values, the line count starts again, and a pending jump reads forward
+// to the first line that, trimmed, equals the label sought; nothing is
+// carried out on the way. Without such a line the run ends at the end of the
+// script.
 void Interpreter::open_script() {
   script_.open(script_name_);
-  variables_.set_builtin(VariableTable::kOwnName, "ownname", to_upper_ascii(script_name_));
+  variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
   variables_.set_builtin(VariableTable::kCursorRow, "csrlin",
                          variables_.value(VariableTable::kCursorRow));
+  next_line_ = 0;
   line_number_ = 0;
   if (jump_pending_) {
     jump_pending_ = false;
-    search_label();
+    const std::size_t found = script_.find_label(label_sought_);
+    next_line_ = found == ScriptFile::kNoLine ? script_.line_count() : found + 1;
+    line_number_ = static_cast<float>(next_line_);
   }
 }
 
-// Reads forward from the top to the first line that, trimmed, equals the
-// label sought; nothing is carried out on the way. At the end of the script
-// the line loop ends the program.
-void Interpreter::search_label() {
-  while (!script_.at_end()) {
-    std::string line = script_.read_line();
-    line_number_ += 1;
-    if (trim_blanks(line) == label_sought_) return;
+void Interpreter::refresh_cursor_row() {
+  const int row = console_.cursor_row();
+  if (row != shown_row_) {
+    shown_row_ = row;
+    csrlin_text_ = number_text(static_cast<float>(row));
   }
+  variables_.value(VariableTable::kCursorRow) = csrlin_text_;
 }
 
-Interpreter::Flow Interpreter::execute_line(std::string_view statement_text) {
+// The statement step: the keyword decides; a true IF hands the rest of its
+// line back here as a statement of its own, under the same line number.
+Interpreter::Flow Interpreter::execute_line(std::string_view statement_text, int keyword) {
   for (;;) {
-    const std::string upper = to_upper_ascii(statement_text);
-    const Keyword* keyword = match_keyword(upper);
-    if (!keyword) {
+    if (keyword == kNoKeyword) {
       unmatched_line(statement_text);
       return Flow::kNext;
     }
-    switch (keyword->action) {
+    const Keyword& match = kDispatch[keyword];
+    switch (match.action) {
       case Action::kComment:
       case Action::kLabel: return Flow::kNext;
       case Action::kEnd: return Flow::kEnd;
       case Action::kStatement: break;
     }
-    const int base = statement_info(keyword->kind).operand_column - 1;
-    switch (engine_.execute(keyword->kind, statement_text, base)) {
+    const int base = statement_info(match.kind).operand_column - 1;
+    const Outcome outcome = engine_.execute(match.kind, statement_text, base);
+    if (may_change_files(match.kind)) script_.forget();
+    switch (outcome) {
       case Outcome::kNext:
       case Outcome::kMalformed: return Flow::kNext;
       case Outcome::kEnd: return Flow::kEnd;
@@ -141,9 +174,8 @@ Interpreter::Flow Interpreter::execute_line(std::string_view statement_text) {
         label_sought_ = engine_.label();
         return Flow::kJump;
       case Outcome::kGuarded:
-        // The rest of the line is a statement of its own, under the same
-        // line number.
         statement_text = trim_blanks(statement_text.substr(engine_.guarded_start()));
+        keyword = match_keyword(statement_text);
         break;
     }
   }

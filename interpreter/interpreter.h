@@ -1,12 +1,13 @@
-// vxi: runs a script source file line by line. It keeps no parsed form of
-// the script: a GOTO reads the file again from the top up to the label line.
+// vxi: runs a script source file line by line. A GOTO reads the script again
+// from the top up to the label line (the lines are kept while the file does
+// not change, so that this costs no reading).
 #pragma once
 
 #include <string>
 
 #include "common/console.h"
-#include "common/shell_files.h"
 #include "common/variable_table.h"
+#include "interpreter/script_file.h"
 #include "interpreter/statement_engine.h"
 
 namespace vx {
@@ -22,18 +23,22 @@ class Interpreter {
  private:
   enum class Flow { kNext, kJump, kEnd };
   void open_script();
-  void search_label();
-  Flow execute_line(std::string_view line);
+  Flow execute_line(std::string_view statement_text, int keyword);
   void unmatched_line(std::string_view statement_text);
+  void refresh_cursor_row();
 
   Console& console_;
   VariableTable variables_;
   StatementEngine engine_;
-  TextInput script_;
+  ScriptFile script_;
   std::string script_name_;
+  std::string own_name_;  // the script name in upper case, for ownname
+  std::size_t next_line_ = 0;  // index of the next line to read
   float line_number_ = 0;
   bool jump_pending_ = false;
   std::string label_sought_;
+  int shown_row_ = 0;  // the row whose text csrlin_text_ holds
+  std::string csrlin_text_;
 };
 
 }  // namespace vx

@@ -120,8 +120,7 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
       case Statement::kCalc: calculate(op); break;
       case Statement::kLink: link(op); break;
       case Statement::kGoto:
-        label_ = "%";
-        label_ += op.from(1);
+        set_label(op.from(1));
         return Outcome::kJump;
       case Statement::kHalt:
       case Statement::kStop: return Outcome::kEnd;
@@ -131,6 +130,12 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
     return Outcome::kMalformed;
   }
   return Outcome::kNext;
+}
+
+void StatementEngine::set_label(std::string_view operand) {
+  label_.resize(operand.size() + 1);
+  label_[0] = '%';
+  operand.copy(label_.data() + 1, operand.size());
 }
 
 // ECHOLN / ECHO: "[" at 2: a variable's value (nothing at all when it is not

@@ -78,6 +78,7 @@ class StatementEngine {
   void calculate(const Operand& op);
   void link(const Operand& op);
   Outcome condition(const Operand& op);
+  void set_label(std::string_view operand);
 
   Console& console_;
   VariableTable& variables_;

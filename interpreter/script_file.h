@@ -1,0 +1,59 @@
+// The script as the interpreter reads it: its lines, kept from one opening to
+// the next while the file is unchanged, so that a GOTO, which reads the
+// script again from the top, costs no file reading.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vx {
+
+class ScriptFile {
+ public:
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+
+  /// Opens the script: reads it, or keeps the lines read before when the
+  /// file is the same and unchanged. Throws Failure as TextInput::open does.
+  void open(const std::string& name);
+
+  /// The next open reads the file again, changed or not: after a command or
+  /// a wait, during which anyone may have edited it.
+  void forget() { loaded_ = false; }
+
+  std::size_t line_count() const { return lines_.size(); }
+  const std::string& line(std::size_t index) const { return lines_[index]; }
+
+  /// A small number the reader may keep per line (its keyword, say); -1
+  /// until set, and again after the file was read anew.
+  int tag(std::size_t index) const { return tags_[index]; }
+  void set_tag(std::size_t index, int tag) { tags_[index] = static_cast<signed char>(tag); }
+
+  /// The index of the first line that, with blanks removed at both ends,
+  /// equals `label`; kNoLine when there is none.
+  std::size_t find_label(std::string_view label);
+
+ private:
+  struct Signature {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified, changed;
+  };
+  bool unchanged(const std::string& path, Signature& now) const;
+
+  std::vector<std::string> lines_;
+  std::vector<signed char> tags_;
+  std::unordered_map<std::string, std::size_t> labels_;
+  bool labels_indexed_ = false;
+  bool loaded_ = false;
+  std::string name_, path_;
+  Signature signature_{};
+  long long checked_ms_ = 0;
+};
+
+}  // namespace vx
