@@ -1,5 +1,5 @@
 // The operand substitution, the record bytes and the group reader of the
-// .coc format (spec Part 3.3, Part 5.1 "Reading records").
+// .coc format.
 #include "compiler/coc_format.h"
 
 namespace vx {

@@ -1,7 +1,7 @@
-// The compiled object code (.coc) format of spec Part 3.3: the operand
+// The compiled object code (.coc) format: the operand
 // substitution, the bytes of the header, records and markers, the writer with
 // its record grouping (compiler), and the splitting of a record group into
-// records (runtime module, Part 5.1). Writer and reader sit side by side so
+// records (runtime module). Writer and reader sit side by side so
 // that they cannot disagree on a byte.
 //
 // Everything here is pure except the writer's sink: CocWriter sends its bytes
@@ -113,7 +113,7 @@ class StringOutput {
 };
 
 /// Writes a .coc file to `Sink` (TextOutput or StringOutput) in the order of
-/// Part 3.3: header lines and marker lines with write_line, records with
+/// the format: header lines and marker lines with write_line, records with
 /// write_text, a group marker line after the 11th and then every 10th counted
 /// record. The sink is opened and closed by the caller.
 template <class Sink>
@@ -157,7 +157,7 @@ class CocWriter {
   /// The end marker line, directly behind whatever was written last.
   void write_end_marker() { sink_.write_line(kEndMarker); }
 
-  /// The record counter of Part 3.3: 0 before the first counted record.
+  /// The record counter: 0 before the first counted record.
   int record_counter() const { return counter_; }
 
  private:
@@ -180,7 +180,7 @@ using CocFileWriter = CocWriter<TextOutput>;
 // {==== Reader ====
 
 /// Splits one record group (a code section line as read_line returns it,
-/// without its CR LF) into records, for the runtime module (Part 5.1).
+/// without its CR LF) into records, for the runtime module.
 ///
 /// Each take is the bytes from the read position up to, not including, the
 /// next 0x01; the read position moves behind it. The reader never looks

@@ -1,0 +1,383 @@
+// vxlk: the main sequence with its traps and reports, the header fields, the
+// executable name, and the copy of the runtime module.
+#include "linker/linker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/failure.h"
+#include "common/field_scanner.h"
+#include "common/program.h"
+
+namespace vx {
+
+namespace {
+
+// The linker's console texts, byte for byte ("\xB8" is the sign behind the
+// product name in code page 850).
+constexpr std::string_view kTitle =
+    "Quessa Tessor" "\xB8" " Version 1.2 - The Powerful Executable Linker";
+constexpr std::string_view kMakerLine =
+    "Joins object code with the runtime module. Written by the Vorlix PL developers.";
+constexpr std::string_view kNoticeLine1 = "This linker is part of the Vorlix PL tool chain.";
+constexpr std::string_view kNoticeLine2 = "It may be copied and shared freely.";
+constexpr std::string_view kCocPrompt = "Compiled Object Code to link   [COC] >";
+constexpr std::string_view kRuntimePrompt = "Please enter right filname: ";
+// What a copy command prints for one file; the next line is printed over it.
+constexpr std::string_view kCopyReport = "        1 file(s) copied.";
+constexpr std::string_view kCodeArrayHead = "MZ\x14\x14";
+
+constexpr std::string_view kPlainProgramType = "com";
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void write_all(int fd, const char* data, std::size_t size, const std::string& operation) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Failure(operation, n < 0 ? errno_text() : "nothing written");
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+// ---- pure pieces ----
+
+std::optional<std::string> header_field(std::string_view line, std::size_t key_length) {
+  std::string_view text = line.size() > key_length ? line.substr(key_length) : std::string_view();
+  int position = 1;
+  bool failed = false;
+  std::string field = scan_field_limited(text, position, '#', failed);
+  if (failed) return std::nullopt;
+  return field;
+}
+
+std::string executable_name(std::string_view coc_name, std::string_view program_type) {
+  if (coc_name.size() < 3)
+    throw Failure("form executable name " + std::string(coc_name),
+                  "the name has fewer than three characters");
+  std::string name(coc_name.substr(0, coc_name.size() - 3));
+  name += program_type;
+  return name;
+}
+
+LinkMode link_mode(std::string_view runtime_module, std::string_view program_type) {
+  if (runtime_module != kNoRuntimeModule) return LinkMode::kRuntime;
+  return program_type == kPlainProgramType ? LinkMode::kPlain : LinkMode::kCodeArray;
+}
+
+// ---- runtime module file ----
+
+std::string find_runtime_module(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  if (name.empty() || entry_exists(resolve_name(name))) return name;
+  std::string beside = resolve_name(program_directory() + "/" + name);
+  return entry_exists(beside) ? beside : name;
+}
+
+void copy_executable(const std::string& source, const std::string& target) {
+  const std::string operation = "copy " + source + " " + target;
+  FileDescriptor in{::open(resolve_name(source).c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) throw Failure(operation, errno_text());
+  struct stat source_stat;
+  if (::fstat(in.fd, &source_stat) != 0) throw Failure(operation, errno_text());
+  if (S_ISDIR(source_stat.st_mode)) throw Failure(operation, "is a directory");
+
+  // The target as the later append finds it: an existing file under its
+  // case-blind name, else a new one under the name as formed.
+  std::string path = resolve_name(target);
+  if (!entry_exists(path)) path = resolve_name(target, true);
+  // Emptying the target first would destroy a source that is the same file.
+  struct stat target_stat;
+  if (::stat(path.c_str(), &target_stat) == 0 && target_stat.st_dev == source_stat.st_dev &&
+      target_stat.st_ino == source_stat.st_ino)
+    throw Failure(operation, "a file cannot be copied onto itself");
+
+  FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
+  if (out.fd < 0) throw Failure(operation, errno_text());
+  // The creation mode is cut by the umask and an existing file keeps its
+  // own: set the permission explicitly.
+  if (::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
+    throw Failure(operation, errno_text());
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(operation, errno_text());
+    if (n == 0) break;
+    write_all(out.fd, buffer, static_cast<std::size_t>(n), operation);
+  }
+  int fd = out.fd;
+  out.fd = -1;
+  if (::close(fd) != 0) throw Failure(operation, errno_text());
+}
+
+// ---- the main sequence ----
+//
+// A colour change is always set_color(fg, 0). The traps are the catch blocks
+// of the stretches they cover; a trap stays armed until the next is armed.
+
+int Linker::run(std::string_view tail) {
+  // The banner and the COC name: no trap armed.
+  banner();
+  color(7);
+  coc_name_ = to_lower_ascii(trim_blanks(tail));
+  if (!ask_coc_name()) return coc_file_trap();  // end of input at the prompt
+  color(7);
+  console_.print_text("Checking...");
+
+  // COC-file trap: armed from opening the COC file up to the runtime check;
+  // to the end when no runtime module is needed.
+  try {
+    coc_.open(coc_name_);
+    color(2);
+    console_.print_line("Found");
+    color(7);
+    if (!read_runtime_module_name()) return header_failure_report();
+    if (runtime_module_ == kNoRuntimeModule) {
+      console_.print_line("No runtime lib needed by that COC.");
+      console_.print_text("Striking lib file test...");
+      color(2);
+      console_.print_line("Ok");
+      color(7);
+      return link_from_program_type();
+    }
+  } catch (const Failure&) {
+    return coc_file_trap();
+  }
+
+  // Runtime-module trap: armed from the runtime check to the end. It answers
+  // one failure: it asks for another name and proves it under the re-check
+  // trap, then the sequence goes on at the runtime check with no trap armed.
+  try {
+    check_runtime_module();
+    return link_from_program_type();
+  } catch (const Failure&) {
+    if (!runtime_module_trap()) return kExitFailure;
+  }
+  // No trap from here on: a failure reaches the diagnostic of run_program.
+  // The COC file reads on from where the failure left it.
+  check_runtime_module();
+  return link_from_program_type();
+}
+
+// The title, the maker's line and the ownership notice.
+void Linker::banner() {
+  color(15);
+  console_.print_line(kTitle);
+  color(7);
+  console_.print_line(kMakerLine);
+  color(8);
+  console_.print_line(kNoticeLine1);
+  console_.print_line(kNoticeLine2);
+  console_.print_line();
+}
+
+// The prompt: a name from the command line stands where a typed one would;
+// else the prompt repeats while the answer is empty, in colour 14 from the
+// second round on. False when the input ended with the answer still empty.
+bool Linker::ask_coc_name() {
+  console_.print_text(kCocPrompt);
+  color(14);
+  if (!coc_name_.empty()) {
+    console_.print_line(coc_name_);
+    return true;
+  }
+  for (;;) {
+    coc_name_ = console_.read_line("", false);
+    if (!coc_name_.empty()) return true;
+    if (console_.input_ended()) return false;
+    console_.print_text(kCocPrompt);
+    color(14);
+  }
+}
+
+// Header line 4 names the runtime module. False for a damaged line.
+bool Linker::read_runtime_module_name() {
+  std::string line;
+  for (int i = 0; i < 4; ++i) line = coc_.read_line();
+  std::optional<std::string> field = header_field(line, kRuntimeModuleKeyLength);
+  if (!field) return false;
+  runtime_module_ = *field;
+  return true;
+}
+
+// The runtime check: the module can be opened (channel 10, closed at once).
+void Linker::check_runtime_module() {
+  TextInput module;
+  module.open(find_runtime_module(runtime_module_));
+  module.close();
+  console_.print_text("COC needs runtime...");
+  color(2);
+  console_.print_line("Yes");
+  color(7);
+  console_.print_text("Runtime library: ");
+  color(2);
+  console_.print_line("Found!");
+  color(7);
+}
+
+// From header line 6 to the end: the program type, the executable name, the
+// copy of the runtime module, the output. Returns the exit status.
+int Linker::link_from_program_type() {
+  std::string line;
+  for (int i = 0; i < 2; ++i) line = coc_.read_line();
+  std::optional<std::string> field = header_field(line, kProgramTypeKeyLength);
+  if (!field) return header_failure_report();
+  program_type_ = to_lower_ascii(*field);
+  const LinkMode mode = link_mode(runtime_module_, program_type_);
+
+  console_.print_text("Creating executable: ");
+  executable_ = executable_name(coc_name_, program_type_);
+  color(14);
+  console_.print_line(executable_);
+  pacing_wait(console_, 2);
+  if (mode == LinkMode::kRuntime) {
+    copy_runtime_module();
+    console_.locate(console_.cursor_row() - 1, 1);
+  }
+  color(7);
+  console_.print_text("Linking process: ");
+  color(2);
+  console_.print_line("Is running now!!");
+  color(7);
+
+  write_output(mode);
+  output_.close();
+  coc_.close();
+  color(2);
+  console_.print_line("Ready!");
+  pacing_wait(console_, 1);
+
+  color(7);
+  console_.print_text("Linking process: ");
+  color(2);
+  console_.print_line("Ready");
+  color(7);
+  console_.print_text(coc_name_);
+  console_.print_text(" was linked to executable...");
+  pacing_wait(console_, 1);
+  color(2);
+  console_.print_line("Sucessfull!");
+  color(7);
+  console_.print_line("Back to OS...");
+  return 0;
+}
+
+// The linker copies the module itself and prints the one line a copy command
+// would, which the caller then has printed over. A failed copy
+// is a failing operation: appending to a missing or stale file would make a
+// program without (or with the wrong) runtime module.
+void Linker::copy_runtime_module() {
+  copy_executable(find_runtime_module(runtime_module_), executable_);
+  console_.print_line(kCopyReport);
+}
+
+// The output by mode. The code section is copied as lines: each is written
+// back with CR LF, so a last line without a line end gains one.
+void Linker::write_output(LinkMode mode) {
+  if (mode == LinkMode::kCodeArray) console_.print_text("(Must create a code array...)");
+  output_.open_append(executable_);
+  console_.print_text("Running...");
+  if (mode == LinkMode::kCodeArray) {
+    // Unfinished mode: the rest of the file is read, not written.
+    while (!coc_.at_end()) coc_.read_line();
+    output_.write_text(kCodeArrayHead);
+    return;
+  }
+  while (!coc_.at_end()) output_.write_line(coc_.read_line());
+}
+
+// ---- reports ----
+
+int Linker::header_failure_report() {
+  color(4);
+  console_.print_text("FATAL ERROR: ");
+  color(7);
+  console_.print_line("The .COC file wasn't created by a Quessa Compiler,");
+  console_.print_line("              or it's damaged!");
+  console_.print_line();
+  console_.print_text("Linking process: ");
+  color(4);
+  console_.print_line("Failed!");
+  color(7);
+  console_.print_line("Back to OS...");
+  return kExitFailure;
+}
+
+int Linker::coc_file_trap() {
+  color(4);
+  console_.print_line("Not found!");
+  color(7);
+  console_.print_line("You must enter a available file.");
+  console_.print_line();
+  console_.print_line("Usage:    vxlk <compiled object code>");
+  console_.print_line("Example:  vxlk example.coc");
+  return kExitFailure;
+}
+
+// The runtime-module trap's report, the prompt for another name and the
+// re-check. True when the new name was found and the sequence goes on at the
+// runtime check; false when the program ended here (re-check trap's lines).
+bool Linker::runtime_module_trap() {
+  color(7);
+  console_.print_text("Runtime library file not found: ");
+  color(4);
+  console_.print_line(runtime_module_);
+  do {
+    color(7);
+    runtime_module_ = console_.read_line(kRuntimePrompt, true);
+    if (runtime_module_.empty() && console_.input_ended()) {
+      recheck_trap();
+      return false;
+    }
+  } while (runtime_module_.empty());
+  console_.print_line("Runtime library was ");
+
+  // Re-check trap: armed while the new name is proved.
+  try {
+    TextInput module;
+    module.open(find_runtime_module(runtime_module_));
+    module.close();
+    color(2);
+    console_.print_line("Found!");
+    color(7);
+  } catch (const Failure&) {
+    recheck_trap();
+    return false;
+  }
+  return true;
+}
+
+int Linker::recheck_trap() {
+  color(4);
+  console_.print_line("not found.");
+  color(7);
+  console_.print_text("Linking process: ");
+  color(4);
+  console_.print_line("Failed!");
+  color(7);
+  console_.print_line("Back to OS...");
+  return kExitFailure;
+}
+
+}  // namespace vx

@@ -1,0 +1,98 @@
+// vxlk: joins the code section of a .coc file with the runtime module into a
+// stand-alone executable, or writes the two outputs of a .coc file that needs
+// no runtime module.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/shell_files.h"
+
+namespace vx {
+
+// {==== Pure pieces ====
+
+/// Header lines 4 and 6 begin with a key of this many characters, skipped
+/// without being compared with anything.
+inline constexpr std::size_t kRuntimeModuleKeyLength = 15;  // "Runtime_Module="
+inline constexpr std::size_t kProgramTypeKeyLength = 13;    // "Program_Type="
+
+/// The runtime module name that means: no runtime module is needed.
+inline constexpr std::string_view kNoRuntimeModule = "none";
+
+/// The value of a header line: the text behind its first `key_length`
+/// characters up to the first "#". Nothing when that "#" is not among the
+/// first 253 characters of the text behind the key (the limited scan gave
+/// up): the header is damaged.
+std::optional<std::string> header_field(std::string_view line, std::size_t key_length);
+
+/// The COC name less its last three characters, then the program type
+/// (hello.coc and exe give hello.exe, hello gives heexe). Throws Failure when
+/// the name has fewer than three characters.
+std::string executable_name(std::string_view coc_name, std::string_view program_type);
+
+/// What the linker writes to the output file.
+enum class LinkMode {
+  kRuntime,    // a copy of the runtime module, then the code section
+  kPlain,      // no runtime module, type "com": the code section alone
+  kCodeArray,  // no runtime module, any other type: the four bytes "MZ" 0x14 0x14
+};
+/// The mode a runtime module name and a (lowered) program type select.
+LinkMode link_mode(std::string_view runtime_module, std::string_view program_type);
+
+// }====
+
+// {==== Runtime module file ====
+
+/// The file a runtime module name stands for: the name itself when it has a
+/// directory part or names an entry of the current folder (case-blind), else
+/// the same name beside vxlk's own file when it is there; else the name
+/// unchanged, so that opening it fails.
+std::string find_runtime_module(const std::string& name);
+
+/// Makes `target` a byte-for-byte copy of the file `source` with execute
+/// permission (the source's permission bits plus all execute bits). Throws
+/// Failure when the source cannot be read or is a directory, when both names
+/// are one file, or when the target cannot be created or written.
+void copy_executable(const std::string& source, const std::string& target);
+
+// }====
+
+/// The linker's one pass over a .coc file, with its console reports.
+class Linker {
+ public:
+  explicit Linker(Console& console) : console_(console) {}
+
+  /// Links the .coc file named by the command tail (asked for when the tail
+  /// is blank); returns the exit status: 0 after "Back to OS..." on success,
+  /// kExitFailure after every failure report. A failure outside every trap
+  /// is thrown on to the caller.
+  int run(std::string_view tail);
+
+ private:
+  void color(int fg) { console_.set_color(fg, 0); }
+  void banner();
+  bool ask_coc_name();
+  bool read_runtime_module_name();
+  void check_runtime_module();
+  int link_from_program_type();
+  void copy_runtime_module();
+  void write_output(LinkMode mode);
+
+  int header_failure_report();
+  int coc_file_trap();
+  bool runtime_module_trap();
+  int recheck_trap();
+
+  Console& console_;
+  TextInput coc_;       // channel 1: the .coc file
+  TextOutput output_;   // channel 2: the executable or output file
+  std::string coc_name_;
+  std::string runtime_module_;
+  std::string program_type_;
+  std::string executable_;
+};
+
+}  // namespace vx
