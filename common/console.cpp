@@ -212,8 +212,8 @@ void Console::emit_cursor() {
 
 void Console::know_cursor() {
   if (cursor_known_) return;
+  flush();  // before the cursor counts as known: no move to a stale position
   cursor_known_ = true;
-  flush();
   int r = 0, c = 0;
   if (terminal::query_cursor(r, c, keys_) && r >= 1 && c >= 1) {
     row_offset_ = std::max(0, r - kRows);

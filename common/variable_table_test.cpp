@@ -47,7 +47,11 @@ TEST(VariableTable, DeclarationKeepsTheSlotValue) {
 
 TEST(VariableTable, DeclarationsPastSlot500AreLost) {
   VariableTable table = with_builtins();
-  for (int i = 0; i < 497; ++i) table.declare_variable("v" + std::to_string(i));
+  for (int i = 0; i < 497; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'v');
+    table.declare_variable(name);
+  }
   EXPECT_EQ(table.find_variable("v496"), 500);
   EXPECT_EQ(table.find_variable(""), VariableTable::kNotFound);  // no free slot left
   table.declare_variable("late");

@@ -142,12 +142,19 @@ TEST(CocWriter, EmptyProgram) {
   EXPECT_EQ(writer.record_counter(), 0);
 }
 
+// "%" and the number.
+std::string label_line(int i) {
+  std::string line = std::to_string(i);
+  line.insert(line.begin(), '%');
+  return line;
+}
+
 // Writes `count` label records %1, %2, ... and the end marker.
 std::string labels_program(int count, int* counter = nullptr) {
   StringOutput out;
   CocWriter writer(out);
   writer.write_header();
-  for (int i = 1; i <= count; ++i) writer.write_label_record("%" + std::to_string(i));
+  for (int i = 1; i <= count; ++i) writer.write_label_record(label_line(i));
   writer.write_end_marker();
   if (counter) *counter = writer.record_counter();
   return out.bytes();
@@ -155,7 +162,7 @@ std::string labels_program(int count, int* counter = nullptr) {
 
 std::string labels(int first, int last) {
   std::string bytes;
-  for (int i = first; i <= last; ++i) bytes += "%" + std::to_string(i) + "\x01";
+  for (int i = first; i <= last; ++i) bytes += label_line(i) + "\x01";
   return bytes;
 }
 

@@ -50,12 +50,12 @@ if [ -f "$case_dir/expected.screen" ] && ! cmp -s "$work/.screen" "$case_dir/exp
   echo "screen differs:"; diff "$case_dir/expected.screen" "$work/.screen" | head -40; fail=1
 fi
 if [ -d "$case_dir/expected" ]; then
-  for f in $(cd "$case_dir/expected" && find . -type f | sort); do
+  while IFS= read -r -d '' f; do
     if ! cmp -s "$case_dir/expected/$f" "$work/$f"; then
       echo "file $f differs or is missing:"
       diff <(od -c "$case_dir/expected/$f") <(od -c "$work/$f" 2>/dev/null) | head -20; fail=1
     fi
-  done
+  done < <(cd "$case_dir/expected" && find . -type f -print0 | sort -z)
 fi
 if [ -f "$case_dir/absent" ]; then
   while IFS= read -r f; do

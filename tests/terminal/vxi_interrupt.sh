@@ -3,7 +3,7 @@
 # in PAUSE and in INPUT.
 set -u
 bin=$(cd "$1" && pwd)
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 printf 'ECHOLN waiting\nPAUSE 60\nECHOLN never\n' > "$TERM_SCRATCH/pause.vx"
 printf 'DEC [a]\nECHOLN typing\nINPUT [a]\nECHOLN never\n' > "$TERM_SCRATCH/input.vx"
 for script in pause.vx input.vx; do

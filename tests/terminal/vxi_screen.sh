@@ -3,7 +3,7 @@
 # that ends a PAUSE (and stays queued for INPUT), INPUT typed with backspace.
 set -u
 bin=$(cd "$1" && pwd)
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 cat > "$TERM_SCRATCH/demo.vx" <<'VX'
 CLS 1
 TEXT 14

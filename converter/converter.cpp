@@ -1,0 +1,195 @@
+// bat2vx: the names, the translation table, the main sequence with its input
+// and deletion traps, and the start of the editor.
+#include "converter/converter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/failure.h"
+#include "common/program.h"
+
+namespace vx {
+
+namespace {
+
+// The rest of `text` from the 1-based `position`; empty when it is shorter.
+std::string_view from_position(std::string_view text, std::size_t position) {
+  return position <= text.size() ? text.substr(position - 1) : std::string_view();
+}
+
+// True when the 1-based `position` of `text` holds `expected`.
+bool holds_at(std::string_view text, std::size_t position, std::string_view expected) {
+  return text.substr(std::min(position - 1, text.size())).starts_with(expected);
+}
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while ((start = text.find_first_not_of(" \t", start)) != std::string_view::npos) {
+    std::size_t end = text.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = text.size();
+    words.emplace_back(text.substr(start, end - start));
+    start = end;
+  }
+  return words;
+}
+
+// The input trap's report; "Not found!" follows the "..." of the name line.
+void report_not_found(Console& console) {
+  console.set_color(4, 0);
+  console.print_line("Not found!");
+  console.set_color(7, 0);
+  console.print_line("");
+  console.print_line("This simple program compiles batch programs to Quessa Vorlix\xB8 PL code.");
+  console.print_line("You must input a available filename.");
+  console.print_line("");
+  console.print_line("Usage:     bat2vx <batch filename>");
+  console.print_line("Examples:  bat2vx batch.bat");
+}
+
+// The editor gets the file as one argument and shares the terminal; its
+// exit status is not looked at. One that cannot be started is no failure of
+// the conversion: the script is written, the user is told how to choose one.
+void open_in_editor(Console& console, const std::string& file) {
+  const EditorCommand editor = editor_command(std::getenv("VISUAL"), std::getenv("EDITOR"));
+  std::vector<std::string> args = editor.args;
+  args.push_back(editor_file_argument(file));
+  console.flush();
+  try {
+    start_program(editor.program, args);
+  } catch (const Failure&) {
+    console.set_color(4, 0);
+    console.print_line("No editor found: set VISUAL or EDITOR to open the script.");
+    console.set_color(7, 0);
+    return;
+  }
+  console.after_shell();
+}
+
+}  // namespace
+
+std::string input_name(std::string_view command_tail) {
+  std::string name = to_lower_ascii(trim_blanks(command_tail));
+  return name.empty() ? "None" : name;
+}
+
+std::string output_name(const std::string& input_name) {
+  if (input_name.size() < 3)
+    throw Failure("output name " + input_name, "fewer than three characters");
+  return input_name.substr(0, input_name.size() - 3) + "vx";
+}
+
+// The rows are tried in this order and the first that matches decides; the
+// tests look at the upper-case copy, the copied text keeps its case. Only the
+// named positions are looked at: "ECHO OFFLINE" is dropped like "ECHO OFF".
+std::vector<std::string> translate_line(std::string_view read) {
+  const std::string_view line = trim_leading_blanks(read);  // tabs stay
+  const std::string upper = to_upper_ascii(line);
+  const bool echo = upper.starts_with("ECHO");
+
+  if (upper.starts_with("@")) return {};
+  if (echo && holds_at(upper, 6, "OF")) return {};
+  if (echo && holds_at(upper, 6, "ON")) return {};
+  if (echo && holds_at(upper, 5, ".")) return {"EchoLn."};
+  if (echo && holds_at(upper, 6, "%")) return {"EchoLn [cmdln]"};
+  if (echo) return {"EchoLn " + std::string(from_position(line, 6))};
+  if (upper.starts_with("PAUSE")) return {"EchoLn Press any key...", "Pause."};
+  if (upper.starts_with("CLS")) return {"Cls."};
+  if (upper.starts_with("REM")) return {"Rem " + std::string(from_position(line, 5))};
+  return {"Shell " + std::string(line)};
+}
+
+Counts convert_lines(TextInput& input, TextOutput& output) {
+  Counts counts;
+  while (!input.at_end()) {
+    counts.lines_read += 1;
+    for (const std::string& script_line : translate_line(input.read_line())) {
+      output.write_line(script_line);
+      counts.lines_written += 1;
+    }
+  }
+  return counts;
+}
+
+EditorCommand editor_command(const char* visual, const char* editor) {
+  for (const char* value : {visual, editor}) {
+    if (!value) continue;
+    std::vector<std::string> words = split_words(value);
+    if (words.empty()) continue;
+    EditorCommand command{words.front(), {}};
+    command.args.assign(words.begin() + 1, words.end());
+    return command;
+  }
+  return {"edit", {}};
+}
+
+std::string editor_file_argument(const std::string& name) {
+  return name.starts_with("-") ? "./" + name : name;
+}
+
+int run_converter(Console& console, const std::string& command_tail) {
+  console.set_color(15, 0);
+  console.print_line("Vorlix PL Batch Converter 1.0");
+  console.set_color(7, 0);
+  console.print_line("Turns a DOS batch file into a first Vorlix PL script.");
+  console.print_line("");
+
+  console.print_text("Input file: ");
+  const std::string input_file = input_name(command_tail);
+  console.print_text(input_file);
+  console.print_text("...");
+
+  // Input trap: armed from opening the batch file to forming the output
+  // name (a name too short to lose three characters fails here too). It
+  // prints the usage and ends the program; no output file is made.
+  TextInput input;
+  std::string output_file;
+  try {
+    input.open(input_file);
+    console.set_color(2, 0);
+    console.print_line("Found!");
+    console.set_color(7, 0);
+    console.print_text("Compiling ");
+    console.print_text(input_file);
+    console.print_line(" now...");
+    output_file = output_name(input_file);
+  } catch (const Failure&) {
+    report_not_found(console);
+    return kExitFailure;
+  }
+
+  // Deletion trap: serves the deletion of an old output file only (normally
+  // there is none) and goes on with opening the output file.
+  try {
+    delete_file(output_file);
+  } catch (const Failure&) {
+  }
+
+  // No trap from here on: a failure opening or writing the output file or
+  // reading the batch file ends the program with the diagnostic, and what
+  // was written so far stays in the output file.
+  TextOutput output;
+  output.open_append(output_file);
+  const Counts counts = convert_lines(input, output);
+  output.write_line("End");
+  output.close();
+  input.close();
+
+  console.print_line("Ready!");
+  console.print_text("Lines compiled:  ");
+  console.print_number(static_cast<float>(counts.lines_read));
+  console.print_line("");
+  console.print_text("Lines written:   ");
+  console.print_number(static_cast<float>(counts.lines_written));
+  console.print_line("");
+
+  console.print_line("Now let's run EDIT to check up errors...");
+  pacing_wait(console, 2);
+  // The file as it was created (its folder may be spelt otherwise on disk).
+  open_in_editor(console, resolve_name(output_file));
+  pacing_wait(console, 1);
+  console.print_line("Back to OS...");
+  return 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,51 @@
+// bat2vx: turns a DOS batch file into a first script source file, reports
+// its counts and opens the result in the editor.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/shell_files.h"
+
+namespace vx {
+
+/// The command tail trimmed of blanks and lowered (ASCII); "None" when empty.
+std::string input_name(std::string_view command_tail);
+
+/// The input name without its last three characters, then "vx" (batch.bat
+/// gives batch.vx). Throws Failure when the name has fewer than three.
+std::string output_name(const std::string& input_name);
+
+/// The script lines that one batch line (as read) becomes, by the
+/// translation table; none when the line is dropped.
+std::vector<std::string> translate_line(std::string_view line);
+
+struct Counts {
+  long lines_read = 0;
+  long lines_written = 0;  // the final "End" not included
+};
+
+/// Translates every line of `input` into `output` (without the final "End").
+/// Read and write failures throw Failure.
+Counts convert_lines(TextInput& input, TextOutput& output);
+
+struct EditorCommand {
+  std::string program;
+  std::vector<std::string> args;  // before the file name
+};
+
+/// The editor from $VISUAL, else $EDITOR, else "edit" (null or blank values
+/// count as unset), split on blanks and tabs into program and arguments.
+EditorCommand editor_command(const char* visual, const char* editor);
+
+/// The file name as the editor gets it: "./" put before a name that begins
+/// with "-", so that it cannot be taken for an option.
+std::string editor_file_argument(const std::string& name);
+
+/// The whole program for the command tail; returns the exit status
+/// (kExitFailure after the input trap). A failure outside the traps throws.
+int run_converter(Console& console, const std::string& command_tail);
+
+}  // namespace vx
