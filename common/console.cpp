@@ -293,8 +293,11 @@ void Console::clear_screen() {
 
 void Console::refill_keys(int timeout_ms) {
   if (input_ended_) return;
-  if (!terminal::wait_readable(timeout_ms)) return;
-  int byte = terminal::read_byte();
+  if (!terminal::wait_readable(options_.in_fd, options_.real_time ? timeout_ms : 0)) {
+    if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
+    return;
+  }
+  int byte = terminal::read_byte(options_.in_fd);
   if (byte < 0) {
     input_ended_ = true;
     return;
@@ -340,7 +343,7 @@ void Console::sleep_seconds(long n) {
       long long left = deadline - now_ms();
       if (left <= 0) break;
       if (input_ended_) {
-        sleep_ms(left);
+        if (options_.real_time) sleep_ms(left);
         break;
       }
       refill_keys(static_cast<int>(std::min<long long>(left, 1 << 30)));

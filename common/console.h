@@ -22,6 +22,10 @@ class Console {
     bool color = true;             // false: no colour sequences (NO_COLOR)
     std::string screen_file;       // VX_SCREEN: where the model goes at the end
     int out_fd = 1;
+    int in_fd = 0;
+    /// false: waits return at once, as if their time had passed (for
+    /// tests and fuzzing, which must not sleep).
+    bool real_time = true;
   };
   /// Options read from the process: isatty, NO_COLOR, VX_SCREEN.
   static Options from_environment();

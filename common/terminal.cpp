@@ -90,9 +90,9 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-bool wait_readable(int timeout_ms) { return readable(STDIN_FILENO, timeout_ms); }
+bool wait_readable(int fd, int timeout_ms) { return readable(fd, timeout_ms); }
 
-int read_byte() { return read_one(STDIN_FILENO); }
+int read_byte(int fd) { return read_one(fd); }
 
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

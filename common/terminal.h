@@ -22,12 +22,12 @@ void leave_key_mode();
 /// Restores the input mode if it is switched; safe to call at any end.
 void restore();
 
-/// Waits until stdin is readable or `timeout_ms` passed (-1: no limit).
+/// Waits until `fd` is readable or `timeout_ms` passed (-1: no limit).
 /// True when readable.
-bool wait_readable(int timeout_ms);
+bool wait_readable(int fd, int timeout_ms);
 
-/// Reads one byte from stdin: the byte, or -1 at end of input.
-int read_byte();
+/// Reads one byte from `fd`: the byte, or -1 at end of input.
+int read_byte(int fd);
 
 /// Asks the terminal for the cursor position (standard report, short
 /// timeout). Bytes typed ahead are appended to `typed_ahead`. False when no

@@ -71,8 +71,8 @@ bool may_change_files(Statement kind) {
 
 }  // namespace
 
-Interpreter::Interpreter(Console& console)
-    : console_(console), engine_(console, variables_, kInterpreterDialect) {}
+Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
+    : console_(console), engine_(console, variables_, kInterpreterDialect, std::move(run_command)) {}
 
 int Interpreter::run(const std::string& script_name) {
   console_.clear_screen();
@@ -89,7 +89,9 @@ int Interpreter::run(const std::string& script_name) {
   // armed for the whole run: every failing operation ends here.
   try {
     open_script();
+    long lines_run = 0;
     while (next_line_ < script_.line_count()) {
+      if (line_limit_ > 0 && ++lines_run > line_limit_) break;
       refresh_cursor_row();
       const std::size_t index = next_line_++;
       line_number_ += 1;

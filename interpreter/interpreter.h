@@ -14,7 +14,13 @@ namespace vx {
 
 class Interpreter {
  public:
-  explicit Interpreter(Console& console);
+  /// `run_command` runs SHELL lines (by default through the command
+  /// interpreter); tests and fuzzing pass a recording fake.
+  explicit Interpreter(Console& console, StatementEngine::CommandRunner run_command = {});
+
+  /// Ends the run, as at the end of the script, after this many lines were
+  /// carried out (0: no limit). For fuzzing, where GOTO loops never end.
+  void set_line_limit(long lines) { line_limit_ = lines; }
 
   /// Runs the script named by `script_name` (the command tail) after the
   /// banner; returns the exit status.
@@ -33,6 +39,7 @@ class Interpreter {
   ScriptFile script_;
   std::string script_name_;
   std::string own_name_;  // the script name in upper case, for ownname
+  long line_limit_ = 0;
   std::size_t next_line_ = 0;  // index of the next line to read
   float line_number_ = 0;
   bool jump_pending_ = false;
