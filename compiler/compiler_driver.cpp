@@ -1,0 +1,185 @@
+// vxc: start-up, the three error handlers, the line loop with its reports,
+// the summary and the start of the linker.
+#include "compiler/compiler_driver.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/program.h"
+#include "compiler/translator.h"
+
+namespace vx {
+
+std::string input_name_from_tail(std::string_view tail) {
+  std::string name = to_lower_ascii(trim_blanks(tail));
+  return name.empty() ? "None" : name;
+}
+
+std::string output_name_for(std::string_view input_name) {
+  if (input_name.size() < 2)
+    throw Failure("output name of " + std::string(input_name), "name shorter than two characters");
+  return std::string(input_name.substr(0, input_name.size() - 2)) + "coc";
+}
+
+std::string linker_program() {
+  // VX_LINKER names the linker outright; tests point it at a stand-in.
+  if (const char* chosen = std::getenv("VX_LINKER"); chosen && *chosen) return chosen;
+  const std::string beside = program_directory() + "/vxlk";
+  if (::access(beside.c_str(), X_OK) == 0) return beside;
+  return "vxlk";
+}
+
+int Compiler::run(std::string_view command_tail) {
+  console_.set_color(15, 0);
+  console_.print_line("Vorlix PL Compiler 1.0");
+  console_.set_color(7, 0);
+  console_.print_line("Compiles .vx scripts to object code. Written by the Vorlix PL developers.");
+  console_.print_line("");
+  console_.print_text("Input file: ");
+  input_name_ = input_name_from_tail(command_tail);
+  console_.print_text(input_name_);
+  console_.print_text("...");
+
+  // {==== Not-found handler: armed from opening the source to the delete
+  // step. A name too short to form the output name ends here too, after
+  // "Found!".
+  try {
+    source_.open(input_name_);
+    console_.set_color(2, 0);
+    console_.print_line("Found!");
+    console_.set_color(7, 0);
+    console_.print_text("Compiling ");
+    console_.print_text(input_name_);
+    console_.print_line(" now...");
+    output_name_ = output_name_for(input_name_);
+    line_counter_ = 0;
+    error_counter_ = 0;
+  } catch (const Failure&) {
+    not_found_report();
+    return kExitFailure;
+  }
+  // }====
+
+  // {==== Delete handler: the old output file goes; that there was none (or
+  // that it cannot go) is ignored, and the run resumes right behind.
+  try {
+    delete_file(output_name_);
+  } catch (const Failure&) {
+  }
+  // }====
+
+  // No handler from here to the header: a failure to create or write the
+  // output file reaches run_program, whose diagnostic goes to stderr. The
+  // file is opened emptied rather than for appending, so that an old file
+  // that could not be deleted is replaced all the same.
+  output_.open_output(output_name_);
+  pacing_wait(console_, 1);
+  console_.set_color(2, 0);
+  console_.print_line("Ok");
+  console_.set_color(7, 0);
+  CocFileWriter writer(output_);
+  writer.write_header();
+
+  // {==== Fatal handler: armed from here to the end of the run.
+  try {
+    const bool ended_by_end = compile_lines(writer);
+    return finish_program(writer, ended_by_end);
+  } catch (const Failure& failure) {
+    fatal_report(failure);
+    return kExitFailure;
+  }
+  // }====
+}
+
+// The line loop: true when END ended it, false at the end of the source.
+bool Compiler::compile_lines(CocFileWriter& writer) {
+  while (!source_.at_end()) {
+    const std::string line = source_.read_line();
+    line_counter_ += 1;
+    const Translation translation = compile_line(writer, line, current_line_);
+    if (translation.result == Translation::Result::kError)
+      report_statement_error(report_text(translation.error));
+    else if (translation.result == Translation::Result::kEnd)
+      return true;
+  }
+  return false;
+}
+
+int Compiler::finish_program(CocFileWriter& writer, bool ended_by_end) {
+  if (!ended_by_end) {
+    console_.set_color(4, 0);
+    console_.print_line("END is missing. But it's okay ;-)!");
+    console_.set_color(7, 0);
+  }
+  // The end marker is written and the file closed before "Ready!": a write
+  // error that shows only when the data reaches the disk (a full disk) then
+  // gets the fatal report before any line says the program was compiled.
+  writer.write_end_marker();
+  output_.close();
+  source_.close();
+  console_.set_color(7, 0);
+  console_.print_line("Ready!");
+  pacing_wait(console_, 1);
+  console_.print_line("Ready. Program compiled.");
+  console_.print_text("Lines:  ");
+  console_.print_number(line_counter_);
+  console_.print_line();
+  console_.print_text("Errors: ");
+  console_.set_color(error_counter_ == 0 ? 2 : 4, 0);
+  console_.print_number(error_counter_);
+  console_.print_line();
+  console_.set_color(7, 0);
+  if (error_counter_ != 0) {
+    console_.print_line("WARNING!!! Errors in code, object code could have some errors.");
+    console_.print_line("           Check source code and compile again.");
+  }
+  console_.print_line("Running linker...");
+
+  // The linker shares the console and the terminal; it is started whatever
+  // the error counter says, with the output name as one argument.
+  console_.flush();
+  const int linker_status = start_program(linker_program(), {output_name_});
+  console_.after_shell();
+  return error_counter_ == 0 && linker_status == 0 ? 0 : kExitFailure;
+}
+
+void Compiler::report_statement_error(std::string_view report) {
+  console_.set_color(4, 0);
+  console_.print_number(line_counter_);
+  console_.print_text(report);
+  console_.print_line(current_line_);
+  error_counter_ += 1;
+  console_.set_color(7, 0);
+}
+
+void Compiler::not_found_report() {
+  console_.set_color(4, 0);
+  console_.print_line("Not Found.");
+  console_.set_color(7, 0);
+  console_.print_line("");
+  console_.print_line("usage:     vxc [vorlix code]");
+  console_.print_line("example:   vxc program1.vx");
+}
+
+void Compiler::fatal_report(const Failure& failure) {
+  // All files are closed; the output keeps what reached it, without end
+  // marker. Closing may fail again on data still buffered (a full disk); one
+  // report is enough.
+  source_.close();
+  try {
+    output_.close();
+  } catch (const Failure&) {
+  }
+  console_.set_color(4, 0);
+  console_.print_line("Fatal error, compiling braked!!!");
+  console_.print_number(line_counter_);
+  console_.print_zone();
+  console_.print_line(": " + current_line_);
+  console_.set_color(7, 0);
+  // The report does not say what failed; the diagnostic line does.
+  console_.flush();
+  report_unhandled("vxc", failure);
+}
+
+}  // namespace vx

@@ -1,0 +1,58 @@
+// vxc: compiles one script source file into a .coc file in one pass, top to
+// bottom, reports every statement error with its line number, prints the
+// summary and starts the linker on the result.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/shell_files.h"
+#include "compiler/coc_format.h"
+
+namespace vx {
+
+/// The input name from the command tail: blanks at both ends removed, letters
+/// lowered; "None" when nothing is left.
+std::string input_name_from_tail(std::string_view tail);
+
+/// The output name: the input name less its last two characters, then
+/// "coc" (hello.vx gives hello.coc, prog.txt gives prog.tcoc). Throws
+/// Failure for a name shorter than two characters.
+std::string output_name_for(std::string_view input_name);
+
+/// The linker to start: $VX_LINKER when set and not empty (a test seam that
+/// also lets a user choose a linker), else the vxlk beside vxc's own file,
+/// else "vxlk" (looked up on PATH).
+std::string linker_program();
+
+class Compiler {
+ public:
+  explicit Compiler(Console& console) : console_(console) {}
+
+  /// Compiles the file named by the command tail and runs the linker.
+  /// Returns the exit status: non-zero after the not-found and the fatal
+  /// report, when statement errors were reported, or when the linker
+  /// failed. A failure to create the output file or to write its header
+  /// propagates (no handler covers it).
+  int run(std::string_view command_tail);
+
+ private:
+  bool compile_lines(CocFileWriter& writer);
+  int finish_program(CocFileWriter& writer, bool ended_by_end);
+  void report_statement_error(std::string_view report);
+  void not_found_report();
+  void fatal_report(const Failure& failure);
+
+  Console& console_;
+  std::string input_name_;
+  std::string output_name_;
+  float line_counter_ = 0;
+  float error_counter_ = 0;
+  std::string current_line_;
+  TextInput source_;
+  TextOutput output_;
+};
+
+}  // namespace vx

@@ -1,0 +1,56 @@
+// Tests of the compiler's names: input name, output name, linker choice.
+#include "compiler/compiler_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vx {
+namespace {
+
+TEST(CompilerNames, InputName) {
+  const struct {
+    const char* tail;
+    const char* name;
+  } cases[] = {
+      {"HELLO.VX", "hello.vx"},
+      {"  PROG.VX  ", "prog.vx"},
+      {"MY PROG.VX", "my prog.vx"},
+      {"", "None"},
+      {"   ", "None"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(input_name_from_tail(c.tail), c.name);
+  }
+}
+
+TEST(CompilerNames, OutputName) {
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"hello.vx", "hello.coc"},
+      {"prog.txt", "prog.tcoc"},
+      {"ab", "coc"},
+      {"dir/a b.vx", "dir/a b.coc"},
+      {"None", "Nococ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(output_name_for(c.input), c.output);
+  }
+  EXPECT_THROW(output_name_for("x"), Failure);
+  EXPECT_THROW(output_name_for(""), Failure);
+}
+
+TEST(CompilerNames, LinkerFromEnvironment) {
+  ::setenv("VX_LINKER", "/opt/link me", 1);
+  EXPECT_EQ(linker_program(), "/opt/link me");
+  ::setenv("VX_LINKER", "", 1);
+  EXPECT_NE(linker_program(), "");
+  ::unsetenv("VX_LINKER");
+}
+
+}  // namespace
+}  // namespace vx

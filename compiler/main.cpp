@@ -1,0 +1,11 @@
+// vxc: the compiler.
+#include "common/program.h"
+#include "common/shell_files.h"
+#include "compiler/compiler_driver.h"
+
+int main(int argc, char** argv) {
+  return vx::run_program("vxc", [&](vx::Console& console) {
+    vx::Compiler compiler(console);
+    return compiler.run(vx::command_tail(argc, argv));
+  });
+}

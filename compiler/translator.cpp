@@ -1,0 +1,277 @@
+// Statement recognition and the shape checks of the compiler. Only the
+// positions the limited scans leave behind and their failure flags decide;
+// the fields they take are never used, and nothing is looked up or evaluated.
+#include "compiler/translator.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "common/field_scanner.h"
+
+namespace vx {
+
+namespace {
+
+// What the checks look for behind a keyword. The argument column is the
+// column behind the keyword and one blank (8 for ECHOLN, 5 for CLS); a
+// variable argument has its "[" there.
+enum class Shape {
+  kPrint,             // ECHOLN, ECHO, CLS: [variable] or text; not empty
+  kInput,             // INPUT [variable]
+  kDeclarationList,   // DEC [a],[b],...
+  kOptionalVariable,  // PAUSE, SHELL: [variable], text or nothing
+  kNumber,            // TEXT, BACK, YCUR, XCUR: [variable] or a number
+  kCondition,         // IF [a]=[b] statement, IF NOT [a]='text' statement
+  kAssignment,        // LET [a]=[b], LET [a]=text
+  kExpression,        // CALCVAR [x]=[a]+'1'...
+  kFree,              // BEEP, GOTO, HALT, EXIT: not checked
+  kEnd,               // END: the translation is over
+  kLabel,             // %label
+  kComment,           // REM
+};
+
+struct Keyword {
+  std::string_view keyword;  // the keyword copy begins with it
+  Statement kind;
+  Shape shape;
+};
+
+// Tested in this order; the first keyword the keyword copy begins with
+// decides (ECHOLNX is an ECHOLN, ENDING ends, REMARK is a comment). ECHOLN
+// must come before ECHO. EXIT writes the end-of-program record, which the
+// runtime module carries out as HALT; it stands right behind HALT.
+constexpr std::array<Keyword, 22> kKeywords{{
+    {"ECHOLN", Statement::kEchoLine, Shape::kPrint},
+    {"ECHO", Statement::kEcho, Shape::kPrint},
+    {"INPUT", Statement::kInput, Shape::kInput},
+    {"DEC", Statement::kDeclare, Shape::kDeclarationList},
+    {"PAUSE", Statement::kPause, Shape::kOptionalVariable},
+    {"CLS", Statement::kClear, Shape::kPrint},
+    {"TEXT", Statement::kText, Shape::kNumber},
+    {"BACK", Statement::kBack, Shape::kNumber},
+    {"IF", Statement::kIf, Shape::kCondition},
+    {"LET", Statement::kLet, Shape::kAssignment},
+    {"BEEP", Statement::kBeep, Shape::kFree},
+    {"GOTO", Statement::kGoto, Shape::kFree},
+    {"CALCVAR", Statement::kCalc, Shape::kExpression},
+    {"LINKVAR", Statement::kLink, Shape::kExpression},
+    {"YCUR", Statement::kRow, Shape::kNumber},
+    {"XCUR", Statement::kColumn, Shape::kNumber},
+    {"END", Statement::kStop, Shape::kEnd},
+    {"%", Statement::kStop, Shape::kLabel},
+    {"SHELL", Statement::kShell, Shape::kOptionalVariable},
+    {"HALT", Statement::kHalt, Shape::kFree},
+    {"EXIT", Statement::kStop, Shape::kFree},
+    {"REM", Statement::kStop, Shape::kComment},
+}};
+
+const Keyword* match_keyword(std::string_view upper) {
+  for (const Keyword& k : kKeywords)
+    if (starts_with_keyword(upper, k.keyword)) return &k;
+  return nullptr;
+}
+
+// Columns count from 1 at the first character of the text.
+bool has_column(std::string_view text, int column) {
+  return column >= 1 && static_cast<std::size_t>(column) <= text.size();
+}
+bool column_is(std::string_view text, int column, char c) {
+  return has_column(text, column) && text[static_cast<std::size_t>(column - 1)] == c;
+}
+std::string_view from_column(std::string_view text, int column) {
+  return has_column(text, column) ? text.substr(static_cast<std::size_t>(column - 1))
+                                  : std::string_view();
+}
+
+// A limited scan from `position` for `delimiter`; false when it failed.
+bool scan(std::string_view text, int& position, char delimiter) {
+  bool failed = false;
+  scan_field_limited(text, position, delimiter, failed);
+  return !failed;
+}
+
+// The check of an argument that may be a variable: when its column holds
+// "[", the "]" must follow within the scan's reach.
+bool variable_closes(std::string_view text, int column) {
+  if (!column_is(text, column, '[')) return true;
+  int position = column + 1;
+  return scan(text, position, ']');
+}
+
+using Check = std::optional<StatementError>;
+constexpr Check kAccepted = std::nullopt;
+
+// DEC [a],[b],[d]: after each "]" a "," means that another name follows,
+// whose "[" is taken to stand right behind the ",".
+Check check_declaration_list(std::string_view text, int argument_column) {
+  int position = argument_column + 1;
+  for (;;) {
+    if (!scan(text, position, ']')) return StatementError::kSyntax;
+    position += 2;
+    if (!column_is(text, position - 2, ',')) return kAccepted;
+  }
+}
+
+// LET [a]=[b] or LET [a]=text; the sign between them is not examined.
+Check check_assignment(std::string_view text, int argument_column) {
+  int position = argument_column + 1;
+  if (!scan(text, position, ']')) return StatementError::kSyntax;
+  position += 2;
+  if (column_is(text, position - 1, '['))
+    return scan(text, position, ']') ? kAccepted : Check(StatementError::kSyntax);
+  if (!has_column(text, position - 1)) return StatementError::kMissingValue;
+  return kAccepted;
+}
+
+// CALCVAR [x]=[a]+'1'...: the target, one sign, then operands each one
+// column behind the last; the operator characters are not examined. The
+// loop runs while the last scan stopped short of the end of the text, so
+// two or more characters behind the last operand ask for another one.
+Check check_expression(std::string_view text, int argument_column) {
+  int position = argument_column + 1;
+  if (!scan(text, position, ']')) return StatementError::kSyntax;
+  position += 2;
+  // Whether the first operand opens with "[" is not tested.
+  if (!scan(text, position, column_is(text, position - 1, '\'') ? '\'' : ']'))
+    return StatementError::kSyntax;
+  do {
+    position += 2;
+    if (!scan(text, position, column_is(text, position - 1, '[') ? ']' : '\''))
+      return StatementError::kSyntax;
+  } while (static_cast<std::size_t>(position) < text.size());
+  return kAccepted;
+}
+
+// IF [a]=[b] rest, IF [a]='text' rest, IF NOT [a]=... rest. On success
+// `condition` gets the columns from 4 up to the second operand's closing
+// delimiter, and `rest_column` the column where the rest begins.
+Check take_condition(std::string_view text, std::string_view upper, std::string& condition,
+                     int& rest_column) {
+  constexpr int kConditionColumn = 4;
+  int position = kConditionColumn + 1;
+  if (from_column(upper, kConditionColumn).substr(0, 3) == "NOT") position = kConditionColumn + 5;
+  if (!scan(text, position, ']')) return StatementError::kSyntax;
+  position += 2;
+  // The sign between the operands is not examined.
+  char close;
+  if (column_is(text, position - 1, '\''))
+    close = '\'';
+  else if (column_is(text, position - 1, '['))
+    close = ']';
+  else
+    return StatementError::kSyntax;
+  if (!scan(text, position, close)) return StatementError::kSyntax;
+  // The closing delimiter stands at position - 1.
+  condition = std::string(text.substr(kConditionColumn - 1,
+                                      static_cast<std::size_t>(position - kConditionColumn)));
+  // Exactly one character behind the condition is skipped, whatever it is.
+  rest_column = position + 1;
+  return kAccepted;
+}
+
+// The checks of one statement whose keyword has been recognised.
+Check check_shape(const Keyword& keyword, std::string_view text) {
+  const int keyword_length = static_cast<int>(keyword.keyword.size());
+  const int argument_column = keyword_length + 2;
+  switch (keyword.shape) {
+    case Shape::kPrint:
+      if (!variable_closes(text, argument_column)) return StatementError::kSyntax;
+      if (from_column(text, keyword_length + 1).empty()) return StatementError::kMissingValue;
+      return kAccepted;
+    case Shape::kInput:
+      if (!column_is(text, argument_column, '[')) return StatementError::kSyntax;
+      return variable_closes(text, argument_column) ? kAccepted : Check(StatementError::kSyntax);
+    case Shape::kDeclarationList: return check_declaration_list(text, argument_column);
+    case Shape::kOptionalVariable:
+      return variable_closes(text, argument_column) ? kAccepted : Check(StatementError::kSyntax);
+    case Shape::kNumber:
+      if (column_is(text, argument_column, '['))
+        return variable_closes(text, argument_column) ? kAccepted : Check(StatementError::kSyntax);
+      return has_column(text, argument_column) ? kAccepted : Check(StatementError::kMissingValue);
+    case Shape::kAssignment: return check_assignment(text, argument_column);
+    case Shape::kExpression: return check_expression(text, argument_column);
+    case Shape::kCondition:  // taken apart by take_condition
+    case Shape::kFree:
+    case Shape::kEnd:
+    case Shape::kLabel:
+    case Shape::kComment: return kAccepted;
+  }
+  return kAccepted;
+}
+
+Translation fail(Translation&& translation, StatementError error) {
+  translation.result = Translation::Result::kError;
+  translation.error = error;
+  return std::move(translation);
+}
+
+}  // namespace
+
+std::string_view report_text(StatementError error) {
+  switch (error) {
+    case StatementError::kUnknown: return ": unknown error >>> ";
+    case StatementError::kSyntax: return ": syntax error >>> ";
+    case StatementError::kMissingValue: return ": missing value or syntax >>> ";
+  }
+  return {};
+}
+
+bool is_skipped_line(std::string_view line) {
+  return line.empty() || line.substr(0, 2) == "=>";
+}
+
+Translation translate_statement(std::string_view line) {
+  Translation translation;
+  // The keyword copy of the whole line; that of a remainder is its tail.
+  const std::string upper_line = to_upper_ascii(line);
+  std::size_t start = 0;  // of the statement being recognised
+  // Each pass recognises one statement; an IF condition sends the text
+  // behind it round again as part of the same line. The passes look at
+  // views of the line, so that a long line of conditions is not copied
+  // once for each of them.
+  for (;;) {
+    const std::string_view text = line.substr(start);
+    const std::string_view upper = std::string_view(upper_line).substr(start);
+    if (upper.empty()) {  // nothing behind an IF condition
+      translation.line = text;
+      translation.result = Translation::Result::kNothing;
+      return translation;
+    }
+    const Keyword* keyword = match_keyword(upper);
+    if (keyword && keyword->shape == Shape::kCondition) {
+      std::string condition;
+      int rest_column = 0;
+      if (Check error = take_condition(text, upper, condition, rest_column)) {
+        translation.line = text;
+        return fail(std::move(translation), *error);
+      }
+      translation.conditions.push_back(std::move(condition));
+      start = std::min(line.size(), start + static_cast<std::size_t>(rest_column - 1));
+      continue;
+    }
+    translation.line = text;
+    if (!keyword) return fail(std::move(translation), StatementError::kUnknown);
+    if (Check error = check_shape(*keyword, text)) return fail(std::move(translation), *error);
+
+    switch (keyword->shape) {
+      case Shape::kEnd: translation.result = Translation::Result::kEnd; break;
+      case Shape::kComment: translation.result = Translation::Result::kNothing; break;
+      case Shape::kLabel:
+        translation.result = Translation::Result::kLabelRecord;
+        translation.operand = text;
+        break;
+      default: {
+        translation.result = Translation::Result::kCodeRecord;
+        translation.kind = keyword->kind;
+        const int column = statement_info(keyword->kind).operand_column;
+        if (column > 0) translation.operand = std::string(from_column(text, column));
+        break;
+      }
+    }
+    return translation;
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,97 @@
+// The translation of one statement text into the records of a .coc file: the
+// keyword tests in their fixed order, the shape checks with limited scans,
+// IF conditions with the rest of the line translated again, and the three
+// kinds of statement error. Pure: the result is a value that
+// write_translation then hands to a CocWriter.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/shell_files.h"
+#include "common/statement_table.h"
+#include "compiler/coc_format.h"
+
+namespace vx {
+
+/// The kinds of statement error; the compiler reports and counts each.
+enum class StatementError {
+  kUnknown,       // no keyword test holds
+  kSyntax,        // a scan failed, or a bracket or quote is not where it must be
+  kMissingValue,  // an operand that must not be empty is empty
+};
+
+/// The report text that stands between the line number and the line.
+std::string_view report_text(StatementError error);
+
+/// What one statement text translates into.
+struct Translation {
+  enum class Result {
+    kCodeRecord,   // `kind` with `operand` (not yet substituted)
+    kLabelRecord,  // `operand` holds the label line
+    kNothing,      // a comment, or nothing behind an IF condition
+    kError,        // `error`; no record (conditions before it are written)
+    kEnd,          // END: no record, the translation is over
+  };
+  /// The IF conditions taken off the front (columns 4 up to the closing
+  /// delimiter each), written first, in this order.
+  std::vector<std::string> conditions;
+  Result result = Result::kNothing;
+  Statement kind = Statement::kStop;
+  std::string operand;
+  StatementError error = StatementError::kUnknown;
+  /// The statement text the result belongs to: the text given, or the
+  /// remainder behind the last condition. Error reports show it.
+  std::string line;
+};
+
+/// Translates a statement text (a source line without its leading blanks).
+/// Never fails: malformed statements give kError.
+Translation translate_statement(std::string_view line);
+
+/// True for the lines the line loop passes over: empty, or an "=>" comment
+/// (`line` without its leading blanks).
+bool is_skipped_line(std::string_view line);
+
+/// Writes what `translation` holds: its condition records, then its code or
+/// label record. Writer failures propagate.
+template <class Sink>
+void write_translation(CocWriter<Sink>& writer, const Translation& translation) {
+  for (const std::string& condition : translation.conditions)
+    writer.write_condition_record(condition);
+  switch (translation.result) {
+    case Translation::Result::kCodeRecord:
+      writer.write_code_record(translation.kind, translation.operand);
+      break;
+    case Translation::Result::kLabelRecord:
+      writer.write_label_record(translation.operand);
+      break;
+    case Translation::Result::kNothing:
+    case Translation::Result::kError:
+    case Translation::Result::kEnd:
+      break;
+  }
+}
+
+/// One pass of the line loop over a source line: its leading blanks
+/// removed, a blank line or "=>" comment passed over (kNothing, nothing
+/// written), any other line translated and written. `current_line` becomes
+/// the text that reports show (behind the last IF condition), before
+/// anything is written. Writer failures propagate.
+template <class Sink>
+Translation compile_line(CocWriter<Sink>& writer, std::string_view source_line,
+                         std::string& current_line) {
+  current_line = std::string(trim_leading_blanks(source_line));
+  if (is_skipped_line(current_line)) {
+    Translation skipped;
+    skipped.line = current_line;
+    return skipped;
+  }
+  Translation translation = translate_statement(current_line);
+  current_line = translation.line;
+  write_translation(writer, translation);
+  return translation;
+}
+
+}  // namespace vx
