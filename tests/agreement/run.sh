@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Agreement: a script run by vxi and the same script compiled with vxc and
+# vxlk print the same transcript (vxi's banner of four lines aside) and leave
+# the same screen (scripts that begin with CLS), for every example and every
+# script here. Input for a script comes from <name>.in beside it.
+set -u
+shopt -s nullglob
+bin=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$(cd "$here/../../examples" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PATH="$bin:$PATH" VX_FAST=1
+failed=0
+for script in "$examples"/*.vx "$here"/*.vx; do
+  name=$(basename "$script" .vx)
+  input=/dev/null
+  for candidate in "${script%.vx}.in" "$here/$name.in"; do
+    [ -f "$candidate" ] && input=$candidate
+  done
+  dir="$work/$name"
+  mkdir -p "$dir" && cp "$script" "$dir/" && cd "$dir" || exit 2
+  VX_SCREEN=vxi.screen vxi "$name.vx" < "$input" > vxi.out 2>&1
+  vxi_status=$?
+  vxc "$name.vx" > compile.out 2>&1 || { echo "FAIL $name: vxc failed"; cat compile.out; failed=1; continue; }
+  VX_SCREEN=exe.screen "./$name.exe" < "$input" > exe.out 2>&1
+  exe_status=$?
+  if ! cmp -s <(tail -n +5 vxi.out) exe.out; then
+    echo "FAIL $name: transcripts differ"; diff <(tail -n +5 vxi.out) exe.out | head -20; failed=1
+  fi
+  if [ "$vxi_status" != "$exe_status" ]; then
+    echo "FAIL $name: exit status $vxi_status (vxi) and $exe_status (compiled)"; failed=1
+  fi
+  if head -1 "$name.vx" | grep -qi '^CLS' && ! cmp -s vxi.screen exe.screen; then
+    echo "FAIL $name: screens differ"; diff vxi.screen exe.screen | head -20; failed=1
+  fi
+  [ "$failed" = 0 ] && echo "ok $name"
+done
+exit $failed
