@@ -215,68 +215,74 @@ TextInput::~TextInput() { close(); }
 void TextInput::open(const std::string& name) {
   close();
   std::string path = resolve_name(name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw Failure("open_input " + name, errno_text());
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure("open_input " + name, errno_text());
   struct stat st;
-  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
     throw Failure("open_input " + name, "is a directory");
   }
-  file_ = f;
+  fd_ = fd;
   path_ = path;
+  buffer_.resize(64 * 1024);
+  start_ = end_ = 0;
   ended_ = false;
 }
 
 void TextInput::seek_byte(long position) {
-  if (!file_ || std::fseek(file_, position - 1, SEEK_SET) != 0)
-    throw Failure("seek_byte", file_ ? errno_text() : "file not open");
+  if (fd_ < 0) throw Failure("seek_byte", "file not open");
+  if (::lseek(fd_, position - 1, SEEK_SET) < 0) throw Failure("seek_byte " + path_, errno_text());
+  start_ = end_ = 0;
   ended_ = false;
 }
 
-int TextInput::peek_byte() {
-  int c = getc_unlocked(file_);
-  if (c == EOF) {
-    if (std::ferror(file_)) throw Failure("read_text_line " + path_, errno_text());
-    return EOF;
+bool TextInput::fill() {
+  start_ = end_ = 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno != EINTR) throw Failure("read_text_line " + path_, errno_text());
   }
-  ungetc(c, file_);
-  return c;
 }
 
 bool TextInput::at_end() {
-  if (!file_) throw Failure("at_end", "file not open");
+  if (fd_ < 0) throw Failure("at_end", "file not open");
   if (ended_) return true;
-  int c = peek_byte();
-  return c == EOF || c == 0x1A;
+  if (start_ == end_ && !fill()) return true;
+  return buffer_[start_] == 0x1A;
 }
 
 std::string TextInput::read_line() {
   if (at_end()) throw Failure("read_text_line " + path_, "input past end of file");
   std::string line;
   for (;;) {
-    int c = getc_unlocked(file_);
-    if (c == EOF) {
-      if (std::ferror(file_)) throw Failure("read_text_line " + path_, errno_text());
-      break;
-    }
-    if (c == '\r') {
-      int next = getc_unlocked(file_);
-      if (next != '\n' && next != EOF) ungetc(next, file_);
-      break;
-    }
-    if (c == '\n') break;
+    if (start_ == end_ && !fill()) return line;  // the last line has no end
+    const char* data = buffer_.data();
+    std::size_t i = start_;
+    while (i < end_ && data[i] != '\r' && data[i] != '\n' && data[i] != 0 && data[i] != 0x1A) ++i;
+    line.append(data + start_, i - start_);
+    start_ = i;
+    if (i == end_) continue;
+    const char c = data[i];
+    ++start_;
+    if (c == 0) continue;  // NUL bytes are dropped
     if (c == 0x1A) {
       ended_ = true;
-      break;
+      --start_;  // the file ends here; the byte stays unread
+      return line;
     }
-    if (c != 0) line.push_back(static_cast<char>(c));
+    if (c == '\r' && (start_ < end_ || fill()) && buffer_[start_] == '\n') ++start_;
+    return line;
   }
-  return line;
 }
 
 void TextInput::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 // ---- TextOutput ----

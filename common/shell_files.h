@@ -61,7 +61,7 @@ class TextInput {
   /// Opens the file (name resolved case-blind). Throws Failure when it is
   /// missing, unreadable or a directory.
   void open(const std::string& name);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   /// The name under which the file was found.
   const std::string& path() const { return path_; }
   /// Next read starts at that byte, 1 being the first.
@@ -73,9 +73,11 @@ class TextInput {
   void close();
 
  private:
-  int peek_byte();
-  std::FILE* file_ = nullptr;
+  bool fill();  // more bytes in the buffer; false at the physical end
+  int fd_ = -1;
   std::string path_;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0, end_ = 0;  // the unread bytes of buffer_
   bool ended_ = false;  // 0x1A seen
 };
 

@@ -1,0 +1,153 @@
+// vxrun10: start-up, finding and opening the code, record groups and
+// records, the label search, GOTO by reopening, the runtime error report.
+// What each record means is the statement engine's (compiled dialect).
+#include "runtime/runtime.h"
+
+#include "common/failure.h"
+#include "common/number_text.h"
+#include "common/statement_table.h"
+#include "compiler/coc_format.h"
+#include "runtime/module_seal.h"
+
+namespace vx {
+
+namespace {
+
+static_assert(kCodeStartMagic.size() == sizeof(CodeStartSlot::magic));
+
+constexpr CodeStartSlot unsealed_slot() {
+  CodeStartSlot slot{};
+  for (std::size_t i = 0; i < kCodeStartMagic.size(); ++i) slot.magic[i] = kCodeStartMagic[i];
+  return slot;
+}
+
+// The build writes the sealed file's length plus one into this slot after
+// the link (module_seal.h); volatile, so that every read takes the patched
+// bytes from the file's image and never the 0 the compiler saw.
+const volatile CodeStartSlot kCodeStartSlot = unsealed_slot();
+
+constexpr int kNoOpcode = -1;  // an empty record has no opcode byte
+
+}  // namespace
+
+long code_start_position() {
+  unsigned char bytes[sizeof(CodeStartSlot::position)];
+  for (std::size_t i = 0; i < sizeof(bytes); ++i) bytes[i] = kCodeStartSlot.position[i];
+  return static_cast<long>(slot_position(bytes));
+}
+
+Runtime::Runtime(Console& console)
+    : console_(console), engine_(console, variables_, kCompiledDialect) {}
+
+// No error handler is armed anywhere in the run: a failing platform
+// operation (the own file, colours, cursor, commands) leaves through
+// run_program with its diagnostic.
+int Runtime::run(const std::string& command_tail) {
+  // Set once: a GOTO leaves whatever the program stored in them.
+  variables_.set_builtin(VariableTable::kOwnName, "ownname", program_path());
+  variables_.set_builtin(VariableTable::kCommandLine, "cmdln", command_tail);
+  variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
+  open_code();
+  std::string group;
+  for (;;) {
+    // At the end of the file (the last group ended with the group marker)
+    // this read throws, in execution mode and in the label search alike.
+    group = code_.read_line();
+    switch (run_group(group)) {
+      case Flow::kNext:
+      case Flow::kNextGroup: break;
+      case Flow::kJump:
+        code_.close();
+        open_code();
+        searching_ = true;
+        break;
+      case Flow::kEnd:
+        code_.close();
+        return 0;
+      case Flow::kRuntimeError: return runtime_error_report();
+    }
+  }
+}
+
+// The own file, at the first byte behind the module.
+void Runtime::open_code() {
+  code_.open(program_path());
+  code_.seek_byte(code_start_position());
+}
+
+// The records of one group, in execution mode or in the label search; the
+// markers end the group in both. A group that runs out without a marker is
+// damaged: nothing beyond it is read.
+Runtime::Flow Runtime::run_group(std::string_view group) {
+  GroupReader reader(group);
+  std::string_view record;
+  for (;;) {
+    const GroupReader::Take take = reader.next(record);
+    switch (take) {
+      case GroupReader::Take::kGroupEnd: return Flow::kNextGroup;
+      case GroupReader::Take::kProgramEnd: return Flow::kEnd;
+      case GroupReader::Take::kDamaged: return Flow::kRuntimeError;
+      case GroupReader::Take::kLabel:
+      case GroupReader::Take::kRecord: break;
+    }
+    if (searching_) {
+      // Byte for byte as read: label records are written unsubstituted.
+      if (record == label_sought_) searching_ = false;
+      continue;
+    }
+    if (take == GroupReader::Take::kLabel) continue;
+    const Flow flow = run_record(record);
+    if (flow != Flow::kNext) return flow;
+  }
+}
+
+// One record: its opcode byte, its operand in clear. A true IF hands over
+// its guarded record (the rest of the operand, already in clear), which is
+// carried out as a record of its own.
+Runtime::Flow Runtime::run_record(std::string_view record) {
+  int opcode = record.empty() ? kNoOpcode : static_cast<unsigned char>(record[0]);
+  operand_.assign(record.empty() ? record : record.substr(1));
+  substitute_in_place(operand_);
+  std::string_view operand = operand_;
+  for (;;) {
+    refresh_cursor_row();
+    const StatementInfo* info = opcode == kNoOpcode ? nullptr : statement_for_opcode(opcode);
+    if (!info) return Flow::kNext;  // unknown opcodes and empty records are passed over
+    switch (engine_.execute(info->kind, operand, 0)) {
+      case Outcome::kNext: return Flow::kNext;
+      case Outcome::kEnd: return Flow::kEnd;
+      case Outcome::kMalformed: return Flow::kRuntimeError;
+      case Outcome::kJump:
+        label_sought_ = engine_.label();
+        return Flow::kJump;
+      case Outcome::kGuarded: {
+        const std::string_view guarded = operand.substr(engine_.guarded_start());
+        opcode = guarded.empty() ? kNoOpcode : static_cast<unsigned char>(guarded[0]);
+        operand = guarded.empty() ? guarded : guarded.substr(1);
+        break;
+      }
+    }
+  }
+}
+
+// csrlin before every record carried out, the guarded record of a true IF
+// included. The text is made again only when the row has changed.
+void Runtime::refresh_cursor_row() {
+  const int row = console_.cursor_row();
+  if (row != csrlin_row_) {
+    csrlin_row_ = row;
+    csrlin_text_ = number_text(static_cast<float>(row));
+  }
+  variables_.value(VariableTable::kCursorRow) = csrlin_text_;
+}
+
+// For a malformed operand or a damaged group: all files closed, then the
+// report in the colours in force, with the program path asked for again.
+int Runtime::runtime_error_report() {
+  code_.close();
+  console_.print_text("Runtime error in program ");
+  console_.print_line(program_path());
+  return kExitFailure;
+}
+
+}  // namespace vx
