@@ -5,6 +5,7 @@
 // "[" at 2 and its name from 3, TEXT its "[" at 1 and its name from 2.
 #include "interpreter/statement_engine.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
