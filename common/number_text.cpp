@@ -20,8 +20,28 @@ constexpr int kPlainLowExponent = -3;  // .001
 
 }  // namespace
 
+namespace {
+
+// Whole numbers below 10000000 in magnitude, the common case of counters,
+// need no rounding: their digits are written directly.
+bool small_whole_text(float x, std::string& text) {
+  if (!(x > -1e7f && x < 1e7f)) return false;
+  const long whole = static_cast<long>(x);
+  if (static_cast<float>(whole) != x) return false;
+  char digits[8];
+  int n = 0;
+  for (unsigned long v = static_cast<unsigned long>(whole < 0 ? -whole : whole); v > 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
+  text.assign(1, whole < 0 ? '-' : ' ');
+  while (n > 0) text.push_back(digits[--n]);
+  return true;
+}
+
+}  // namespace
+
 std::string number_text(float x) {
   if (std::isnan(x) || x == 0.0f) return " 0";
+  if (std::string text; small_whole_text(x, text)) return text;
   // Infinity has no text of its own: it prints as the largest finite value.
   if (std::isinf(x)) x = std::copysign(FLT_MAX, x);
   const bool negative = std::signbit(x);
@@ -198,7 +218,29 @@ float read_decimal(NumberCursor& in) {
 
 }  // namespace
 
+namespace {
+
+// A text that is only an optional sign and up to seven digits, the common
+// case of counters, is read directly: such a number is exact in single
+// precision. Anything else takes the full way.
+bool small_whole_number(std::string_view text, float& x) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const std::size_t first = i;
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - first < 7)
+    value = value * 10 + (text[i++] - '0');
+  if (i == first || i != text.size()) return false;
+  x = static_cast<float>(negative ? -value : value);
+  return true;
+}
+
+}  // namespace
+
 float to_number(std::string_view text) {
+  if (float x; small_whole_number(text, x)) return x;
   NumberCursor in(text);
   if (in.peek() != '&') return read_decimal(in);
   in.next();

@@ -3,6 +3,8 @@
 // What each record means is the statement engine's (compiled dialect).
 #include "runtime/runtime.h"
 
+#include <algorithm>
+
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/statement_table.h"
@@ -48,19 +50,26 @@ int Runtime::run(const std::string& command_tail) {
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", command_tail);
   variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
   open_code();
-  std::string group;
+  Place place;
   for (;;) {
-    // At the end of the file (the last group ended with the group marker)
-    // this read throws, in execution mode and in the label search alike.
-    group = code_.read_line();
-    switch (run_group(group)) {
+    switch (run_group(place)) {
       case Flow::kNext:
-      case Flow::kNextGroup: break;
-      case Flow::kJump:
-        code_.close();
-        open_code();
-        searching_ = true;
+      case Flow::kNextGroup:
+        ++place.group;
+        place.offset = 0;
         break;
+      case Flow::kJump: {
+        // Again from the start of the code section: straight behind the label
+        // when an earlier search found it, else searching record by record.
+        auto found = labels_.find(label_sought_);
+        if (found != labels_.end()) {
+          place = found->second;
+        } else {
+          place = Place{};
+          searching_ = true;
+        }
+        break;
+      }
       case Flow::kEnd:
         code_.close();
         return 0;
@@ -75,11 +84,23 @@ void Runtime::open_code() {
   code_.seek_byte(code_start_position());
 }
 
-// The records of one group, in execution mode or in the label search; the
-// markers end the group in both. A group that runs out without a marker is
-// damaged: nothing beyond it is read.
-Runtime::Flow Runtime::run_group(std::string_view group) {
-  GroupReader reader(group);
+// A group of the code section, read from the file the first time it is
+// needed. At the end of the file (the last group ended with the group
+// marker) the read throws, in execution mode and in the label search alike.
+const std::string& Runtime::group(std::size_t index) {
+  while (groups_.size() <= index) {
+    groups_.push_back(code_.read_line());
+    clear_groups_.push_back(substitute(groups_.back()));
+  }
+  return groups_[index];
+}
+
+// The records of one group from `place` on, in execution mode or in the
+// label search; the markers end the group in both. A group that runs out
+// without a marker is damaged: nothing beyond it is read.
+Runtime::Flow Runtime::run_group(Place& place) {
+  const std::string& bytes = group(place.group);
+  GroupReader reader(std::string_view(bytes).substr(std::min(place.offset, bytes.size())));
   std::string_view record;
   for (;;) {
     const GroupReader::Take take = reader.next(record);
@@ -92,11 +113,16 @@ Runtime::Flow Runtime::run_group(std::string_view group) {
     }
     if (searching_) {
       // Byte for byte as read: label records are written unsubstituted.
-      if (record == label_sought_) searching_ = false;
+      if (record == label_sought_) {
+        searching_ = false;
+        const std::size_t behind = static_cast<std::size_t>(record.data() - bytes.data()) + record.size() + 1;
+        labels_.emplace(label_sought_, Place{place.group, behind});
+      }
       continue;
     }
     if (take == GroupReader::Take::kLabel) continue;
-    const Flow flow = run_record(record);
+    const std::size_t at = static_cast<std::size_t>(record.data() - bytes.data());
+    const Flow flow = run_record(record, std::string_view(clear_groups_[place.group]).substr(at, record.size()));
     if (flow != Flow::kNext) return flow;
   }
 }
@@ -104,11 +130,10 @@ Runtime::Flow Runtime::run_group(std::string_view group) {
 // One record: its opcode byte, its operand in clear. A true IF hands over
 // its guarded record (the rest of the operand, already in clear), which is
 // carried out as a record of its own.
-Runtime::Flow Runtime::run_record(std::string_view record) {
+Runtime::Flow Runtime::run_record(std::string_view record, std::string_view record_in_clear) {
+  // The opcode as read; the operand with the substitution undone.
   int opcode = record.empty() ? kNoOpcode : static_cast<unsigned char>(record[0]);
-  operand_.assign(record.empty() ? record : record.substr(1));
-  substitute_in_place(operand_);
-  std::string_view operand = operand_;
+  std::string_view operand = record_in_clear.empty() ? record_in_clear : record_in_clear.substr(1);
   for (;;) {
     refresh_cursor_row();
     const StatementInfo* info = opcode == kNoOpcode ? nullptr : statement_for_opcode(opcode);

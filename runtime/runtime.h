@@ -1,12 +1,15 @@
 // vxrun10, the runtime module at the front of every linked executable: it
 // opens its own file, moves to the code section appended behind the module
-// and carries out the code records with the statement engine. Like the
-// interpreter it keeps no parsed form and no table of labels: a GOTO reads
-// the code section again from its start up to the label record.
+// and carries out the code records with the statement engine. A GOTO reads
+// the code section again from its start up to the first equal record; since
+// the program's file cannot change while it runs, the groups are kept as
+// they were read and the place behind each label found is remembered.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/console.h"
 #include "common/shell_files.h"
@@ -32,9 +35,15 @@ class Runtime {
 
  private:
   enum class Flow { kNext, kNextGroup, kJump, kEnd, kRuntimeError };
+  // Where reading goes on: a group (counted from 0) and a byte in it.
+  struct Place {
+    std::size_t group = 0;
+    std::size_t offset = 0;
+  };
   void open_code();
-  Flow run_group(std::string_view group);
-  Flow run_record(std::string_view record);
+  const std::string& group(std::size_t index);
+  Flow run_group(Place& place);
+  Flow run_record(std::string_view record, std::string_view record_in_clear);
   void refresh_cursor_row();
   int runtime_error_report();
 
@@ -42,9 +51,14 @@ class Runtime {
   VariableTable variables_;
   StatementEngine engine_;
   TextInput code_;
+  // The code section's groups read so far, as read (for the label search)
+  // and with the substitution undone (for carrying records out): a record
+  // stands at the same offset in both.
+  std::vector<std::string> groups_;
+  std::vector<std::string> clear_groups_;
+  std::unordered_map<std::string, Place> labels_;  // label sought -> behind its record
   bool searching_ = false;  // label search: records are compared, not carried out
   std::string label_sought_;
-  std::string operand_;  // the record being carried out, in clear; reused
   // csrlin's text and the row it was made for (0: none yet); most records
   // leave the row as it was.
   int csrlin_row_ = 0;
