@@ -15,16 +15,25 @@ std::size_t start_index(int position) {
 }  // namespace
 
 std::string scan_field(std::string_view text, int& position, char delimiter) {
+  return std::string(scan_field_view(text, position, delimiter));
+}
+
+std::string scan_field_limited(std::string_view text, int& position,
+                               char delimiter, bool& failed) {
+  return std::string(scan_field_limited_view(text, position, delimiter, failed));
+}
+
+std::string_view scan_field_view(std::string_view text, int& position, char delimiter) {
   const std::size_t start = start_index(position);
   const std::size_t found = start < text.size() ? text.find(delimiter, start) : std::string_view::npos;
   if (found == std::string_view::npos)
     throw Failure("scan_field", std::string("missing \"") + delimiter + "\"");
   position = static_cast<int>(found) + 2;
-  return std::string(text.substr(start, found - start));
+  return text.substr(start, found - start);
 }
 
-std::string scan_field_limited(std::string_view text, int& position,
-                               char delimiter, bool& failed) {
+std::string_view scan_field_limited_view(std::string_view text, int& position,
+                                         char delimiter, bool& failed) {
   // The scan takes one character per step and gives up once the position
   // reaches 255, also right after taking the delimiter: a field may end with
   // its delimiter at position 253 at the latest.
@@ -51,7 +60,7 @@ std::string scan_field_limited(std::string_view text, int& position,
     return {};
   }
   position = static_cast<int>(found) + 2;
-  return std::string(text.substr(start, found - start));
+  return text.substr(start, found - start);
 }
 
 }  // namespace vx

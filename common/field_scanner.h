@@ -11,11 +11,16 @@ namespace vx {
 /// `delimiter` at or after it; `position` is left just behind the delimiter.
 /// Throws Failure when no delimiter follows; the position is then unchanged.
 std::string scan_field(std::string_view text, int& position, char delimiter);
+/// The same, the field as a view into `text`.
+std::string_view scan_field_view(std::string_view text, int& position, char delimiter);
 
 /// Limited form: as above, but the scan gives up once the position reaches
 /// 255, so a delimiter may stand at position 253 at the latest. `failed` is
 /// set when the scan gave up (the field is then not meaningful).
 std::string scan_field_limited(std::string_view text, int& position,
                                char delimiter, bool& failed);
+/// The same, the field as a view into `text`.
+std::string_view scan_field_limited_view(std::string_view text, int& position,
+                                         char delimiter, bool& failed);
 
 }  // namespace vx

@@ -67,14 +67,15 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
   }
 }
 
-std::string StatementEngine::scan(const Operand& op, int& position, char delimiter) {
+const std::string& StatementEngine::scan(const Operand& op, int& position, char delimiter) {
   int text_position = op.base + position;
   if (dialect_.limited_scan) {
     bool failed = false;
-    token_ = scan_field_limited(op.text, text_position, delimiter, failed);
+    std::string_view field = scan_field_limited_view(op.text, text_position, delimiter, failed);
     if (failed) throw MalformedOperand{};
+    token_.assign(field);
   } else {
-    token_ = scan_field(op.text, text_position, delimiter);
+    token_.assign(scan_field_view(op.text, text_position, delimiter));
   }
   position = text_position - op.base;
   return token_;
@@ -175,8 +176,7 @@ bool StatementEngine::number_operand(const Operand& op, int literal_from, float&
 void StatementEngine::declare(const Operand& op) {
   int position = 2;
   do {
-    std::string name = scan(op, position, ']');
-    variables_.declare_variable(name);
+    variables_.declare_variable(scan(op, position, ']'));
     position += 2;
   } while (op.at(position - 2) == ',');
 }
@@ -224,7 +224,7 @@ void StatementEngine::clear(const Operand& op) {
 // LET [target] [source] | LET [target] text
 void StatementEngine::let(const Operand& op) {
   int position = 2;
-  const std::string target = scan(op, position, ']');
+  const std::string target = scan(op, position, ']');  // a copy: later scans reuse the token
   position += 2;
   const int first = op.at(position - 1);
   if (first == '[') {
@@ -309,7 +309,7 @@ Outcome StatementEngine::condition(const Operand& op) {
   bool negated = false;
   int position = 2;
   std::string_view head = op.from(1).substr(0, 3);
-  if (to_upper_ascii(head) == "NOT") {
+  if (head.size() == 3 && (head[0] | 0x20) == 'n' && (head[1] | 0x20) == 'o' && (head[2] | 0x20) == 't') {
     negated = true;
     position = 6;
   }

@@ -64,7 +64,8 @@ class StatementEngine {
 
  private:
   struct Operand;
-  std::string scan(const Operand& op, int& position, char delimiter);
+  /// The field, kept in token_ until the next scan.
+  const std::string& scan(const Operand& op, int& position, char delimiter);
   bool scan_ok_ = true;
 
   void print_operand(const Operand& op, bool line);
