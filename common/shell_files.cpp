@@ -297,6 +297,7 @@ void TextOutput::open_mode(const std::string& name, const char* mode) {
   if (!exists(path)) path = resolve_name(name, true);
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f) throw Failure("open " + name, errno_text());
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 18);  // few large writes: compiled files can be big
   file_ = f;
   path_ = path;
 }

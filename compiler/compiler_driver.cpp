@@ -95,9 +95,9 @@ int Compiler::run(std::string_view command_tail) {
 // The line loop: true when END ended it, false at the end of the source.
 bool Compiler::compile_lines(CocFileWriter& writer) {
   while (!source_.at_end()) {
-    const std::string line = source_.read_line();
+    line_ = source_.read_line();
     line_counter_ += 1;
-    const Translation translation = compile_line(writer, line, current_line_);
+    const Translation translation = compile_line(writer, line_, current_line_);
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)
@@ -175,7 +175,8 @@ void Compiler::fatal_report(const Failure& failure) {
   console_.print_line("Fatal error, compiling braked!!!");
   console_.print_number(line_counter_);
   console_.print_zone();
-  console_.print_line(": " + current_line_);
+  console_.print_text(": ");
+  console_.print_line(current_line_);
   console_.set_color(7, 0);
   // The report does not say what failed; the diagnostic line does.
   console_.flush();

@@ -50,7 +50,8 @@ class Compiler {
   std::string output_name_;
   float line_counter_ = 0;
   float error_counter_ = 0;
-  std::string current_line_;
+  std::string line_;               // the source line last read
+  std::string_view current_line_;  // the part of line_ that reports show
   TextInput source_;
   TextOutput output_;
 };

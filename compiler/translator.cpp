@@ -67,9 +67,10 @@ constexpr std::array<Keyword, 22> kKeywords{{
     {"REM", Statement::kStop, Shape::kComment},
 }};
 
-const Keyword* match_keyword(std::string_view upper) {
+// Keywords are matched on the line as written, letters a to z taken as A to Z.
+const Keyword* match_keyword(std::string_view text) {
   for (const Keyword& k : kKeywords)
-    if (starts_with_keyword(upper, k.keyword)) return &k;
+    if (begins_with_keyword(text, k.keyword)) return &k;
   return nullptr;
 }
 
@@ -147,11 +148,10 @@ Check check_expression(std::string_view text, int argument_column) {
 // IF [a]=[b] rest, IF [a]='text' rest, IF NOT [a]=... rest. On success
 // `condition` gets the columns from 4 up to the second operand's closing
 // delimiter, and `rest_column` the column where the rest begins.
-Check take_condition(std::string_view text, std::string_view upper, std::string& condition,
-                     int& rest_column) {
+Check take_condition(std::string_view text, std::string_view& condition, int& rest_column) {
   constexpr int kConditionColumn = 4;
   int position = kConditionColumn + 1;
-  if (from_column(upper, kConditionColumn).substr(0, 3) == "NOT") position = kConditionColumn + 5;
+  if (begins_with_keyword(from_column(text, kConditionColumn), "NOT")) position = kConditionColumn + 5;
   if (!scan(text, position, ']')) return StatementError::kSyntax;
   position += 2;
   // The sign between the operands is not examined.
@@ -164,8 +164,7 @@ Check take_condition(std::string_view text, std::string_view upper, std::string&
     return StatementError::kSyntax;
   if (!scan(text, position, close)) return StatementError::kSyntax;
   // The closing delimiter stands at position - 1.
-  condition = std::string(text.substr(kConditionColumn - 1,
-                                      static_cast<std::size_t>(position - kConditionColumn)));
+  condition = text.substr(kConditionColumn - 1, static_cast<std::size_t>(position - kConditionColumn));
   // Exactly one character behind the condition is skipped, whatever it is.
   rest_column = position + 1;
   return kAccepted;
@@ -224,8 +223,6 @@ bool is_skipped_line(std::string_view line) {
 
 Translation translate_statement(std::string_view line) {
   Translation translation;
-  // The keyword copy of the whole line; that of a remainder is its tail.
-  const std::string upper_line = to_upper_ascii(line);
   std::size_t start = 0;  // of the statement being recognised
   // Each pass recognises one statement; an IF condition sends the text
   // behind it round again as part of the same line. The passes look at
@@ -233,21 +230,20 @@ Translation translate_statement(std::string_view line) {
   // once for each of them.
   for (;;) {
     const std::string_view text = line.substr(start);
-    const std::string_view upper = std::string_view(upper_line).substr(start);
-    if (upper.empty()) {  // nothing behind an IF condition
+    if (text.empty()) {  // nothing behind an IF condition
       translation.line = text;
       translation.result = Translation::Result::kNothing;
       return translation;
     }
-    const Keyword* keyword = match_keyword(upper);
+    const Keyword* keyword = match_keyword(text);
     if (keyword && keyword->shape == Shape::kCondition) {
-      std::string condition;
+      std::string_view condition;
       int rest_column = 0;
-      if (Check error = take_condition(text, upper, condition, rest_column)) {
+      if (Check error = take_condition(text, condition, rest_column)) {
         translation.line = text;
         return fail(std::move(translation), *error);
       }
-      translation.conditions.push_back(std::move(condition));
+      translation.conditions.push_back(condition);
       start = std::min(line.size(), start + static_cast<std::size_t>(rest_column - 1));
       continue;
     }
@@ -266,7 +262,7 @@ Translation translate_statement(std::string_view line) {
         translation.result = Translation::Result::kCodeRecord;
         translation.kind = keyword->kind;
         const int column = statement_info(keyword->kind).operand_column;
-        if (column > 0) translation.operand = std::string(from_column(text, column));
+        if (column > 0) translation.operand = from_column(text, column);
         break;
       }
     }

@@ -36,18 +36,19 @@ struct Translation {
   };
   /// The IF conditions taken off the front (columns 4 up to the closing
   /// delimiter each), written first, in this order.
-  std::vector<std::string> conditions;
+  std::vector<std::string_view> conditions;
   Result result = Result::kNothing;
   Statement kind = Statement::kStop;
-  std::string operand;
+  std::string_view operand;
   StatementError error = StatementError::kUnknown;
   /// The statement text the result belongs to: the text given, or the
   /// remainder behind the last condition. Error reports show it.
-  std::string line;
+  std::string_view line;
 };
 
 /// Translates a statement text (a source line without its leading blanks).
-/// Never fails: malformed statements give kError.
+/// Never fails: malformed statements give kError. The texts of the result
+/// are views into `line`.
 Translation translate_statement(std::string_view line);
 
 /// True for the lines the line loop passes over: empty, or an "=>" comment
@@ -58,7 +59,7 @@ bool is_skipped_line(std::string_view line);
 /// label record. Writer failures propagate.
 template <class Sink>
 void write_translation(CocWriter<Sink>& writer, const Translation& translation) {
-  for (const std::string& condition : translation.conditions)
+  for (std::string_view condition : translation.conditions)
     writer.write_condition_record(condition);
   switch (translation.result) {
     case Translation::Result::kCodeRecord:
@@ -78,11 +79,12 @@ void write_translation(CocWriter<Sink>& writer, const Translation& translation) 
 /// removed, a blank line or "=>" comment passed over (kNothing, nothing
 /// written), any other line translated and written. `current_line` becomes
 /// the text that reports show (behind the last IF condition), before
-/// anything is written. Writer failures propagate.
+/// anything is written; like the texts of the result it is a view into
+/// `source_line`. Writer failures propagate.
 template <class Sink>
 Translation compile_line(CocWriter<Sink>& writer, std::string_view source_line,
-                         std::string& current_line) {
-  current_line = std::string(trim_leading_blanks(source_line));
+                         std::string_view& current_line) {
+  current_line = trim_leading_blanks(source_line);
   if (is_skipped_line(current_line)) {
     Translation skipped;
     skipped.line = current_line;

@@ -252,7 +252,7 @@ std::string compile_source(const std::vector<std::string>& lines) {
   StringOutput out;
   CocWriter<StringOutput> writer(out);
   writer.write_header();
-  std::string current_line;
+  std::string_view current_line;
   for (const std::string& line : lines)
     if (compile_line(writer, line, current_line).result == Result::kEnd) break;
   writer.write_end_marker();
@@ -334,7 +334,7 @@ TEST(CompileSource, ThousandsOfRecordsInGroupsOfTen) {
 TEST(CompileLine, CurrentLineIsWhatAReportShows) {
   StringOutput out;
   CocWriter<StringOutput> writer(out);
-  std::string current_line;
+  std::string_view current_line;
   compile_line(writer, "   echo hi  ", current_line);
   EXPECT_EQ(current_line, "echo hi  ");
   compile_line(writer, "  IF [a]=[b] IF [c]=[d] ECHO [x", current_line);

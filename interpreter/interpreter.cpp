@@ -12,8 +12,8 @@ namespace vx {
 
 namespace {
 
-// What a line's keyword selects, tested in this order on the upper-case
-// statement text; a keyword matches when the text begins with it (REMARK is
+// What a line's keyword selects, tested in this order in any letter case;
+// a keyword matches when the text begins with it (REMARK is
 // a comment, ENDING ends the program). ECHOLN must come before ECHO.
 enum class Action { kComment, kLabel, kStatement, kEnd };
 struct Keyword {
@@ -47,20 +47,11 @@ constexpr std::array<Keyword, 21> kDispatch{{
 
 constexpr int kNoKeyword = static_cast<int>(kDispatch.size());
 
-// The index in kDispatch of the keyword the text begins with, letters a to z
-// taken as A to Z; kNoKeyword when none does.
+// The index in kDispatch of the keyword the text begins with, in any letter
+// case; kNoKeyword when none does.
 int match_keyword(std::string_view text) {
-  for (std::size_t k = 0; k < kDispatch.size(); ++k) {
-    std::string_view keyword = kDispatch[k].keyword;
-    if (text.size() < keyword.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < keyword.size() && same; ++i) {
-      char c = text[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      same = c == keyword[i];
-    }
-    if (same) return static_cast<int>(k);
-  }
+  for (std::size_t k = 0; k < kDispatch.size(); ++k)
+    if (begins_with_keyword(text, kDispatch[k].keyword)) return static_cast<int>(k);
   return kNoKeyword;
 }
 
