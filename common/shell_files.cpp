@@ -257,13 +257,22 @@ bool TextInput::at_end() {
 }
 
 std::string TextInput::read_line() {
-  if (at_end()) throw Failure("read_text_line " + path_, "input past end of file");
   std::string line;
+  read_line(line);
+  return line;
+}
+
+void TextInput::read_line(std::string& line) {
+  if (at_end()) throw Failure("read_text_line " + path_, "input past end of file");
+  line.clear();
   for (;;) {
-    if (start_ == end_ && !fill()) return line;  // the last line has no end
+    if (start_ == end_ && !fill()) return;  // the last line has no end
     const char* data = buffer_.data();
     std::size_t i = start_;
-    while (i < end_ && data[i] != '\r' && data[i] != '\n' && data[i] != 0 && data[i] != 0x1A) ++i;
+    // Only CR, LF, NUL and 0x1A stop the copy; all of them lie below 0x1B.
+    while (i < end_ && (static_cast<unsigned char>(data[i]) > 0x1A ||
+                        (data[i] != '\r' && data[i] != '\n' && data[i] != 0 && data[i] != 0x1A)))
+      ++i;
     line.append(data + start_, i - start_);
     start_ = i;
     if (i == end_) continue;
@@ -273,10 +282,10 @@ std::string TextInput::read_line() {
     if (c == 0x1A) {
       ended_ = true;
       --start_;  // the file ends here; the byte stays unread
-      return line;
+      return;
     }
     if (c == '\r' && (start_ < end_ || fill()) && buffer_[start_] == '\n') ++start_;
-    return line;
+    return;
   }
 }
 
@@ -297,7 +306,9 @@ void TextOutput::open_mode(const std::string& name, const char* mode) {
   if (!exists(path)) path = resolve_name(name, true);
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f) throw Failure("open " + name, errno_text());
-  std::setvbuf(f, nullptr, _IOFBF, 1 << 18);  // few large writes: compiled files can be big
+  constexpr std::size_t kBufferSize = 1 << 18;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(f, buffer_.get(), _IOFBF, kBufferSize);
   file_ = f;
   path_ = path;
 }

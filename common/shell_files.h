@@ -70,6 +70,8 @@ class TextInput {
   bool at_end();
   /// The next line without its end. Throws Failure at the end of the file.
   std::string read_line();
+  /// The same into `line`, whose storage is reused.
+  void read_line(std::string& line);
   void close();
 
  private:
@@ -105,6 +107,7 @@ class TextOutput {
  private:
   void open_mode(const std::string& name, const char* mode);
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // few large writes: compiled files can be big
   std::string path_;
 };
 

@@ -72,16 +72,16 @@ constexpr const StatementInfo* statement_for_opcode(unsigned char opcode) {
   return nullptr;
 }
 
+/// The letters a to z as A to Z; every other byte unchanged.
+constexpr char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 /// True when `text` begins with `keyword` (upper case), the letters a to z
 /// of the text taken as A to Z and nothing else changed: keywords are
 /// matched in any letter case.
 constexpr bool begins_with_keyword(std::string_view text, std::string_view keyword) {
   if (text.size() < keyword.size()) return false;
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != keyword[i]) return false;
-  }
+  for (std::size_t i = 0; i < keyword.size(); ++i)
+    if (upper_ascii(text[i]) != keyword[i]) return false;
   return true;
 }
 

@@ -135,7 +135,11 @@ class CocWriter {
       throw std::invalid_argument("write_code_record: IF writes a condition record");
     const StatementInfo& info = statement_info(kind);
     if (info.operand_column == 0) operand = {};
-    sink_.write_text(code_record(info.opcode, operand));
+    // Built in a buffer of the writer's own: no allocation per record.
+    record_.assign(1, static_cast<char>(info.opcode));
+    for (char c : operand) record_.push_back(substitute(c));
+    record_.push_back(kRecordEnd);
+    sink_.write_text(record_);
     count_record();
   }
 
@@ -170,6 +174,7 @@ class CocWriter {
 
   Sink& sink_;
   int counter_ = 0;
+  std::string record_;
 };
 
 /// The compiler's writer on its output file.

@@ -95,7 +95,7 @@ int Compiler::run(std::string_view command_tail) {
 // The line loop: true when END ended it, false at the end of the source.
 bool Compiler::compile_lines(CocFileWriter& writer) {
   while (!source_.at_end()) {
-    line_ = source_.read_line();
+    source_.read_line(line_);
     line_counter_ += 1;
     const Translation translation = compile_line(writer, line_, current_line_);
     if (translation.result == Translation::Result::kError)

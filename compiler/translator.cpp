@@ -69,8 +69,10 @@ constexpr std::array<Keyword, 22> kKeywords{{
 
 // Keywords are matched on the line as written, letters a to z taken as A to Z.
 const Keyword* match_keyword(std::string_view text) {
+  if (text.empty()) return nullptr;
+  const char first = upper_ascii(text[0]);  // most keywords fail here, cheaply
   for (const Keyword& k : kKeywords)
-    if (begins_with_keyword(text, k.keyword)) return &k;
+    if (k.keyword[0] == first && begins_with_keyword(text, k.keyword)) return &k;
   return nullptr;
 }
 
@@ -89,7 +91,7 @@ std::string_view from_column(std::string_view text, int column) {
 // A limited scan from `position` for `delimiter`; false when it failed.
 bool scan(std::string_view text, int& position, char delimiter) {
   bool failed = false;
-  scan_field_limited(text, position, delimiter, failed);
+  scan_field_limited_view(text, position, delimiter, failed);
   return !failed;
 }
 

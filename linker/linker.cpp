@@ -304,7 +304,11 @@ void Linker::write_output(LinkMode mode) {
     output_.write_text(kCodeArrayHead);
     return;
   }
-  while (!coc_.at_end()) output_.write_line(coc_.read_line());
+  std::string line;
+  while (!coc_.at_end()) {
+    coc_.read_line(line);
+    output_.write_line(line);
+  }
 }
 
 // ---- reports ----
