@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "common/failure.h"
@@ -210,6 +211,29 @@ void delete_file(const std::string& name) {
 
 // ---- TextInput ----
 
+namespace {
+
+// The index of the first CR, LF, NUL or 0x1A in data[from, to), or `to`.
+// All four lie below 0x1B: eight bytes at a time are passed over when none
+// of them does, as in most text.
+std::size_t line_stop(const char* data, std::size_t from, std::size_t to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  while (i + 8 <= to) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (((word - kOnes * 0x1B) & ~word & kHighs) != 0) break;  // some byte below 0x1B
+    i += 8;
+  }
+  for (; i < to; ++i) {
+    const char c = data[i];
+    if (c == '\r' || c == '\n' || c == 0 || c == 0x1A) return i;
+  }
+  return to;
+}
+
+}  // namespace
+
 TextInput::~TextInput() { close(); }
 
 void TextInput::open(const std::string& name) {
@@ -268,11 +292,7 @@ void TextInput::read_line(std::string& line) {
   for (;;) {
     if (start_ == end_ && !fill()) return;  // the last line has no end
     const char* data = buffer_.data();
-    std::size_t i = start_;
-    // Only CR, LF, NUL and 0x1A stop the copy; all of them lie below 0x1B.
-    while (i < end_ && (static_cast<unsigned char>(data[i]) > 0x1A ||
-                        (data[i] != '\r' && data[i] != '\n' && data[i] != 0 && data[i] != 0x1A)))
-      ++i;
+    const std::size_t i = line_stop(data, start_, end_);
     line.append(data + start_, i - start_);
     start_ = i;
     if (i == end_) continue;

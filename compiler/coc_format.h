@@ -136,9 +136,10 @@ class CocWriter {
     const StatementInfo& info = statement_info(kind);
     if (info.operand_column == 0) operand = {};
     // Built in a buffer of the writer's own: no allocation per record.
-    record_.assign(1, static_cast<char>(info.opcode));
-    for (char c : operand) record_.push_back(substitute(c));
-    record_.push_back(kRecordEnd);
+    record_.resize(operand.size() + 2);
+    record_[0] = static_cast<char>(info.opcode);
+    for (std::size_t i = 0; i < operand.size(); ++i) record_[i + 1] = substitute(operand[i]);
+    record_.back() = kRecordEnd;
     sink_.write_text(record_);
     count_record();
   }
