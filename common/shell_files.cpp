@@ -338,7 +338,7 @@ void TextOutput::open_output(const std::string& name) { open_mode(name, "wb"); }
 
 void TextOutput::write_text(std::string_view text) {
   if (!file_) throw Failure("write", "file not open");
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+  if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size())
     throw Failure("write " + path_, errno_text());
 }
 
