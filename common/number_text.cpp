@@ -1,5 +1,5 @@
-// Number text: single-precision numbers to text and back, in the manner of
-// the classic BASIC PRINT and VAL, independent of the process locale.
+// Number text: single-precision numbers to text and back, as scripts print and
+// read them, independent of the process locale.
 #include "common/number_text.h"
 
 #include <cfloat>
