@@ -363,17 +363,14 @@ void Console::play_tone(int /*frequency*/, int /*ticks*/) {
 std::string Console::read_raw_line() {
   flush();
   std::string line;
-  bool got_any = false;
   for (;;) {
     if (keys_.empty()) refill_keys(-1);
     if (keys_.empty()) break;  // end of input
-    got_any = true;
     char c = keys_[0];
     keys_.erase(0, 1);
     if (c == '\n') break;
     line.push_back(c);
   }
-  (void)got_any;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   new_line();
   return line;
