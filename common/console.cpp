@@ -109,11 +109,20 @@ void Console::print_text(std::string_view text) {
     put_cell(text.data() + i, len);
     i += static_cast<std::size_t>(len);
   }
+  flush_when_full();
 }
 
 void Console::print_line(std::string_view text) {
   print_text(text);
   new_line();
+  flush_when_full();
+}
+
+// A program that prints in a loop without ever waiting shows its output as
+// it goes, and the output kept back never grows past a few kilobytes.
+void Console::flush_when_full() {
+  constexpr std::size_t kFlushAt = 8 * 1024;
+  if (out_.size() >= kFlushAt) flush();
 }
 
 void Console::print_number(float x) {
@@ -291,6 +300,14 @@ void Console::clear_screen() {
 
 // ---- keyboard ----
 
+// Keys one by one, without echo, only while a key or a line is awaited, and
+// only when this console's input is the terminal.
+void Console::key_mode(bool on) {
+  if (!options_.terminal_input) return;
+  if (on) terminal::enter_key_mode();
+  else terminal::leave_key_mode();
+}
+
 void Console::refill_keys(int timeout_ms) {
   if (input_ended_) return;
   if (!terminal::wait_readable(options_.in_fd, options_.real_time ? timeout_ms : 0)) {
@@ -316,24 +333,24 @@ std::string Console::take_key() {
 std::string Console::inkey() {
   flush();
   if (keys_.empty()) {
-    terminal::enter_key_mode();
+    key_mode(true);
     refill_keys(0);
-    terminal::leave_key_mode();
+    key_mode(false);
   }
   return keys_.empty() ? std::string() : take_key();
 }
 
 void Console::wait_key() {
   flush();
-  terminal::enter_key_mode();
+  key_mode(true);
   while (keys_.empty() && !input_ended_) refill_keys(-1);
-  terminal::leave_key_mode();
+  key_mode(false);
   if (!keys_.empty()) take_key();
 }
 
 void Console::sleep_seconds(long n) {
   flush();
-  terminal::enter_key_mode();
+  key_mode(true);
   if (n <= 0) {
     while (keys_.empty() && !input_ended_) refill_keys(-1);
   } else {
@@ -349,7 +366,7 @@ void Console::sleep_seconds(long n) {
       refill_keys(static_cast<int>(std::min<long long>(left, 1 << 30)));
     }
   }
-  terminal::leave_key_mode();
+  key_mode(false);
 }
 
 void Console::play_tone(int /*frequency*/, int /*ticks*/) {
@@ -378,7 +395,7 @@ std::string Console::read_raw_line() {
 
 std::string Console::edit_line() {
   flush();
-  terminal::enter_key_mode();
+  key_mode(true);
   std::string line, pending;
   for (;;) {
     if (keys_.empty()) refill_keys(-1);
@@ -417,7 +434,7 @@ std::string Console::edit_line() {
       flush();
     }
   }
-  terminal::leave_key_mode();
+  key_mode(false);
   new_line();
   return line;
 }

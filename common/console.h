@@ -87,12 +87,14 @@ class Console {
     std::uint8_t fg = 7, bg = 0;
   };
   void put_cell(const char* bytes, int length);
+  void flush_when_full();
   void new_line();
   void scroll();
   void know_cursor();
   void draw_cell(const Cell& cell);
   void emit_color(int fg, int bg);
   void emit_cursor();
+  void key_mode(bool on);
   void refill_keys(int timeout_ms);
   std::string take_key();
   std::string read_raw_line();

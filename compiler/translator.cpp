@@ -254,7 +254,18 @@ Translation translate_statement(std::string_view line) {
     if (Check error = check_shape(*keyword, text)) return fail(std::move(translation), *error);
 
     switch (keyword->shape) {
-      case Shape::kEnd: translation.result = Translation::Result::kEnd; break;
+      case Shape::kEnd:
+        if (translation.conditions.empty()) {
+          translation.result = Translation::Result::kEnd;
+        } else {
+          // END guarded by a condition ends the program only when the
+          // condition holds: it becomes the end-of-program record and the
+          // translation goes on (ending it would leave the condition record
+          // in front of the end marker, a damaged program).
+          translation.result = Translation::Result::kCodeRecord;
+          translation.kind = Statement::kStop;
+        }
+        break;
       case Shape::kComment: translation.result = Translation::Result::kNothing; break;
       case Shape::kLabel:
         translation.result = Translation::Result::kLabelRecord;

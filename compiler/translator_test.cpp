@@ -161,7 +161,9 @@ TEST(TranslateStatement, Conditions) {
       {"IF [a]=[b]-BEEP", Result::kCodeRecord, Statement::kBeep, "", kUnknown, {"[a]=[b]"}, "BEEP"},
       {"IF [a]=[b] IF [c]='d' BEEP", Result::kCodeRecord, Statement::kBeep, "", kUnknown, {"[a]=[b]", "[c]='d'"}, "BEEP"},
       {"IF [a]=[b] %Top", Result::kLabelRecord, Statement::kStop, "%Top", kUnknown, {"[a]=[b]"}, "%Top"},
-      {"IF [a]=[b] END", Result::kEnd, Statement::kStop, {}, kUnknown, {"[a]=[b]"}, "END"},
+      // END behind a condition ends the program only when it holds: the
+      // end-of-program record, and the translation goes on.
+      {"IF [a]=[b] END", Result::kCodeRecord, Statement::kStop, {}, kUnknown, {"[a]=[b]"}, "END"},
       // Nothing behind the condition: it guards the next record written.
       {"IF [a]=[b]", Result::kNothing, Statement::kStop, {}, kUnknown, {"[a]=[b]"}, ""},
       {"IF [a]='x y' ", Result::kNothing, Statement::kStop, {}, kUnknown, {"[a]='x y'"}, ""},
@@ -298,6 +300,8 @@ TEST(CompileSource, Layouts) {
       {"byte 0x01 is copied", {"ECHO a\x01z"}, "\x3E n\x01m\x01" + kEndLine},
       {"bytes from 0x80 pass", {"ECHO \xB8\xFF"}, "\x3E \xB8\xFF\x01" + kEndLine},
       {"EXIT", {"EXIT now"}, "\x91\x01" + kEndLine},
+      {"END behind a condition", {"IF [a]=[b] END", "BEEP", "END", "BEEP"},
+       "\x80[n]=[o]\x91\x01" + kBeep + kEndLine},
       {"HALT", {"HALT"}, "\x2A\x01" + kEndLine},
       // A condition sits in the group of the record behind it.
       {"condition behind the 11th record", [] {

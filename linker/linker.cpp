@@ -115,8 +115,11 @@ void copy_executable(const std::string& source, const std::string& target) {
   FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
   if (out.fd < 0) throw Failure(operation, errno_text());
   // The creation mode is cut by the umask and an existing file keeps its
-  // own: set the permission explicitly.
-  if (::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
+  // own: set the permission explicitly, on a plain file only (a name that
+  // leads to a device must not change the device's mode).
+  struct stat out_stat;
+  if (::fstat(out.fd, &out_stat) != 0) throw Failure(operation, errno_text());
+  if (S_ISREG(out_stat.st_mode) && ::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
     throw Failure(operation, errno_text());
   char buffer[1 << 16];
   for (;;) {
