@@ -16,3 +16,4 @@ export UBSAN_OPTIONS=exitcode=98:print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+fuzz/run 5  # each fuzz target over its seeds and regression inputs, then 5 s more

@@ -8,6 +8,7 @@ command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 if [ "${1:-}" = --test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
+  command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
 fi
 command -v ninja >/dev/null || missing+=(ninja-build)
 [ ${#missing[@]} -eq 0 ] && exit 0

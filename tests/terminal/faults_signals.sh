@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# SIGTERM (kill -TERM) and SIGINT (Ctrl-C) while a program waits in PAUSE or
+# INPUT in a real terminal: the program ends at once with status 143 or 130,
+# nothing after the wait runs, and the terminal is back in canonical mode with
+# echo. Each signal comes only once the terminal was seen switched to key
+# mode, so that the test proves the mode was given back. vxi and a program
+# compiled with vxc and vxlk; Ctrl-C in vxi is vxi_interrupt.sh's.
+set -u
+bin=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.bash"
+printf 'ECHOLN waiting\nPAUSE 60\nECHOLN never\nEND\n' > "$TERM_SCRATCH/pause.vx"
+printf 'DEC [a]\nECHOLN typing\nINPUT [a]\nECHOLN never\nEND\n' > "$TERM_SCRATCH/input.vx"
+for script in pause input; do
+  (cd "$TERM_SCRATCH" && VX_FAST=1 "$bin/vxc" $script.vx >/dev/null) || fail "cannot compile $script.vx"
+done
+
+# Waits (up to 10 s) until the window's terminal has left canonical mode.
+wait_key_mode() {
+  local tty
+  tty=$(tmux -L "$TERM_SOCKET" display -p -t vx '#{pane_tty}')
+  for _ in $(seq 1 100); do
+    stty -F "$tty" -a | tr ' ' '\n' | grep -qx -- '-icanon' && return 0
+    sleep 0.1
+  done
+  fail "the terminal never went to key mode"
+}
+
+# run PROGRAM SIGNAL STATUS: the program (its pid in a file) waits, gets the
+# signal, must end with STATUS.
+run() {
+  rm -f "$TERM_SCRATCH/pid"
+  term_start "sh -c 'echo \$\$ >pid; exec $1'"
+  term_wait "ing"
+  wait_key_mode
+  if [ "$2" = INT ]; then term_keys C-c; else kill -TERM "$(cat "$TERM_SCRATCH/pid")"; fi
+  term_expect_end "$3"
+  term_screen | grep -q never && fail "$1 went on after SIG$2"
+  term_stop
+}
+
+for script in pause input; do
+  run "$bin/vxi $script.vx" TERM 143
+  run "./$script.exe" TERM 143
+  run "./$script.exe" INT 130
+done
+echo PASS
