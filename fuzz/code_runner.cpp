@@ -13,7 +13,7 @@ CodeRunner::CodeRunner(Console& console, StatementEngine::CommandRunner commands
     : console_(console),
       engine_(console, variables_, kCompiledDialect, std::move(commands)),
       records_left_(record_limit) {
-  variables_.set_builtin(VariableTable::kOwnName, "ownname", "/fuzz/program.exe");
+  variables_.set_builtin(VariableTable::kOwnName, "ownname", program_path());
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "A B");
   variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
 }

@@ -38,8 +38,13 @@ long code_start_position() {
   return static_cast<long>(slot_position(bytes));
 }
 
-Runtime::Runtime(Console& console)
-    : console_(console), engine_(console, variables_, kCompiledDialect) {}
+Runtime::Runtime(Console& console, StatementEngine::CommandRunner run_command)
+    : console_(console), engine_(console, variables_, kCompiledDialect, std::move(run_command)) {}
+
+void Runtime::set_code(std::string path, long start) {
+  code_path_ = std::move(path);
+  code_start_ = start;
+}
 
 // No error handler is armed anywhere in the run: a failing platform
 // operation (the own file, colours, cursor, commands) leaves through
@@ -80,8 +85,8 @@ int Runtime::run(const std::string& command_tail) {
 
 // The own file, at the first byte behind the module.
 void Runtime::open_code() {
-  code_.open(program_path());
-  code_.seek_byte(code_start_position());
+  code_.open(code_path_.empty() ? program_path() : code_path_);
+  code_.seek_byte(code_path_.empty() ? code_start_position() : code_start_);
 }
 
 // A group of the code section, read from the file the first time it is
@@ -103,6 +108,10 @@ Runtime::Flow Runtime::run_group(Place& place) {
   GroupReader reader(std::string_view(bytes).substr(std::min(place.offset, bytes.size())));
   std::string_view record;
   for (;;) {
+    if (take_limit_ > 0 && ++takes_ > take_limit_) {
+      limit_reached_ = true;
+      return Flow::kEnd;
+    }
     const GroupReader::Take take = reader.next(record);
     switch (take) {
       case GroupReader::Take::kGroupEnd: return Flow::kNextGroup;

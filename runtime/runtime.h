@@ -24,7 +24,19 @@ long code_start_position();
 
 class Runtime {
  public:
-  explicit Runtime(Console& console);
+  /// `run_command` runs SHELL lines (by default through the command
+  /// interpreter); tests and fuzzing pass a recording fake.
+  explicit Runtime(Console& console, StatementEngine::CommandRunner run_command = {});
+
+  /// Reads the code from `path` at byte `start` (1 for the first) instead of
+  /// the program's own file at the code start position: for tests and
+  /// fuzzing.
+  void set_code(std::string path, long start);
+  /// Ends the run, as the end marker does, after this many records and
+  /// markers were taken (0: no limit). For fuzzing, where jumps never end.
+  void set_take_limit(long takes) { take_limit_ = takes; }
+  /// True when the last run ended at the take limit.
+  bool limit_reached() const { return limit_reached_; }
 
   /// Runs the code section behind the module in the program's own file, with
   /// `command_tail` as cmdln. Returns 0 at the end marker and at an
@@ -51,6 +63,10 @@ class Runtime {
   VariableTable variables_;
   StatementEngine engine_;
   TextInput code_;
+  std::string code_path_;  // empty: the program's own file
+  long code_start_ = 0;
+  long take_limit_ = 0, takes_ = 0;
+  bool limit_reached_ = false;
   // The code section's groups read so far, as read (for the label search)
   // and with the substitution undone (for carrying records out): a record
   // stands at the same offset in both.
