@@ -286,26 +286,53 @@ std::string TextInput::read_line() {
   return line;
 }
 
-void TextInput::read_line(std::string& line) {
+void TextInput::read_line(std::string& line) { line.assign(read_line_view()); }
+
+std::string_view TextInput::read_line_view() {
   if (at_end()) throw Failure("read_text_line " + path_, "input past end of file");
-  line.clear();
+  // Most lines lie whole in the buffer and are handed out in place; a line
+  // that crosses the buffer's end, or holds a NUL, is gathered in spill_.
+  bool spilled = false;
+  spill_.clear();
   for (;;) {
-    if (start_ == end_ && !fill()) return;  // the last line has no end
+    if (start_ == end_ && !fill()) return spill_;  // the last line has no end
     const char* data = buffer_.data();
-    const std::size_t i = line_stop(data, start_, end_);
-    line.append(data + start_, i - start_);
+    const std::size_t from = start_;
+    const std::size_t i = line_stop(data, from, end_);
     start_ = i;
-    if (i == end_) continue;
+    if (i == end_) {
+      spill_.append(data + from, i - from);
+      spilled = true;
+      continue;
+    }
     const char c = data[i];
     ++start_;
-    if (c == 0) continue;  // NUL bytes are dropped
+    if (c == 0) {  // NUL bytes are dropped
+      spill_.append(data + from, i - from);
+      spilled = true;
+      continue;
+    }
+    std::string_view line(data + from, i - from);
+    if (spilled) {
+      spill_.append(line);
+      line = spill_;
+    }
     if (c == 0x1A) {
       ended_ = true;
       --start_;  // the file ends here; the byte stays unread
-      return;
+      return line;
     }
-    if (c == '\r' && (start_ < end_ || fill()) && buffer_[start_] == '\n') ++start_;
-    return;
+    if (c == '\r') {
+      if (start_ == end_) {
+        // The LF that may follow is not read yet: keep the line before the
+        // buffer is filled again.
+        if (!spilled) spill_.assign(line);
+        line = spill_;
+        if (!fill()) return line;
+      }
+      if (buffer_[start_] == '\n') ++start_;
+    }
+    return line;
   }
 }
 

@@ -72,6 +72,8 @@ class TextInput {
   std::string read_line();
   /// The same into `line`, whose storage is reused.
   void read_line(std::string& line);
+  /// The same as a view, valid until the next read, seek or open.
+  std::string_view read_line_view();
   void close();
 
  private:
@@ -80,6 +82,7 @@ class TextInput {
   std::string path_;
   std::vector<char> buffer_;
   std::size_t start_ = 0, end_ = 0;  // the unread bytes of buffer_
+  std::string spill_;  // a line that did not lie whole in buffer_
   bool ended_ = false;  // 0x1A seen
 };
 

@@ -72,6 +72,53 @@ TEST_F(ScratchFolder, LongLinesAreReadWhole) {
   EXPECT_EQ(lines_of(line + "\r\nend"), (Lines{line, "end"}));
 }
 
+// The reading rules, written as plainly as they are stated.
+Lines reference_lines(const std::string& bytes) {
+  Lines lines;
+  std::string line;
+  bool open_line = false;  // bytes of a line without its end were read
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != 0x1A; ++i) {
+    char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open_line = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      open_line = true;
+      if (c != 0) line.push_back(c);
+    }
+  }
+  if (open_line) lines.push_back(line);
+  return lines;
+}
+
+// Lines of every length with every kind of end, NUL bytes among them, over
+// several buffer fills: each end and each NUL falls on a buffer's edge
+// somewhere.
+TEST_F(ScratchFolder, ReadingAcrossBufferEdges) {
+  std::string bytes;
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+  while (bytes.size() < 600000) {
+    const unsigned length = next(300);
+    for (unsigned i = 0; i < length; ++i) bytes.push_back(next(40) == 0 ? '\0' : static_cast<char>('a' + next(26)));
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+    bytes += ends[next(4)];
+  }
+  bytes += "last line";
+  const Lines expected = reference_lines(bytes);
+  const std::string path = write("edges.txt", bytes);
+  TextInput input;
+  input.open(path);
+  Lines views, copies;
+  while (!input.at_end()) views.emplace_back(input.read_line_view());
+  input.seek_byte(1);
+  while (!input.at_end()) copies.push_back(input.read_line());
+  EXPECT_EQ(views, expected);
+  EXPECT_EQ(copies, expected);
+}
+
 TEST_F(ScratchFolder, ReadingPastTheEndFails) {
   TextInput input;
   input.open(write("one.txt", "only"));

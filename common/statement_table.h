@@ -85,4 +85,41 @@ constexpr bool begins_with_keyword(std::string_view text, std::string_view keywo
   return true;
 }
 
+/// For a table of keywords: by first letter, the first keyword with that
+/// letter, and behind each keyword the next one with the same letter, so
+/// that a line is tested against the few keywords that can match, in the
+/// table's order.
+template <std::size_t N>
+struct KeywordIndex {
+  static constexpr unsigned char kNone = 0xFF;
+  std::array<unsigned char, 256> first{};
+  std::array<unsigned char, N> next{};
+};
+
+template <class Entry, std::size_t N>
+constexpr KeywordIndex<N> index_keywords(const std::array<Entry, N>& table) {
+  static_assert(N < KeywordIndex<N>::kNone);
+  KeywordIndex<N> index;
+  index.first.fill(KeywordIndex<N>::kNone);
+  index.next.fill(KeywordIndex<N>::kNone);
+  for (std::size_t k = N; k-- > 0;) {
+    const auto letter = static_cast<unsigned char>(table[k].keyword[0]);
+    index.next[k] = index.first[letter];
+    index.first[letter] = static_cast<unsigned char>(k);
+  }
+  return index;
+}
+
+/// The index of the first keyword of `table` that `text` begins with (in
+/// any letter case), or N when none does.
+template <class Entry, std::size_t N>
+constexpr std::size_t find_keyword(const std::array<Entry, N>& table, const KeywordIndex<N>& index,
+                                   std::string_view text) {
+  if (text.empty()) return N;
+  for (unsigned char k = index.first[static_cast<unsigned char>(upper_ascii(text[0]))];
+       k != KeywordIndex<N>::kNone; k = index.next[k])
+    if (begins_with_keyword(text, table[k].keyword)) return k;
+  return N;
+}
+
 }  // namespace vx

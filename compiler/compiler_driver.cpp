@@ -95,9 +95,11 @@ int Compiler::run(std::string_view command_tail) {
 // The line loop: true when END ended it, false at the end of the source.
 bool Compiler::compile_lines(CocFileWriter& writer) {
   while (!source_.at_end()) {
-    source_.read_line(line_);
+    // A view into the source's buffer: it stays valid until the next read,
+    // also for the fatal handler.
+    const std::string_view line = source_.read_line_view();
     line_counter_ += 1;
-    const Translation translation = compile_line(writer, line_, current_line_);
+    const Translation translation = compile_line(writer, line, current_line_);
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)

@@ -50,8 +50,7 @@ class Compiler {
   std::string output_name_;
   float line_counter_ = 0;
   float error_counter_ = 0;
-  std::string line_;               // the source line last read
-  std::string_view current_line_;  // the part of line_ that reports show
+  std::string_view current_line_;  // of the source line last read: what reports show
   TextInput source_;
   TextOutput output_;
 };

@@ -68,12 +68,11 @@ constexpr std::array<Keyword, 22> kKeywords{{
 }};
 
 // Keywords are matched on the line as written, letters a to z taken as A to Z.
+constexpr auto kKeywordIndex = index_keywords(kKeywords);
+
 const Keyword* match_keyword(std::string_view text) {
-  if (text.empty()) return nullptr;
-  const char first = upper_ascii(text[0]);  // most keywords fail here, cheaply
-  for (const Keyword& k : kKeywords)
-    if (k.keyword[0] == first && begins_with_keyword(text, k.keyword)) return &k;
-  return nullptr;
+  const std::size_t k = find_keyword(kKeywords, kKeywordIndex, text);
+  return k < kKeywords.size() ? &kKeywords[k] : nullptr;
 }
 
 // Columns count from 1 at the first character of the text.

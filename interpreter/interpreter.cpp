@@ -49,13 +49,10 @@ constexpr int kNoKeyword = static_cast<int>(kDispatch.size());
 
 // The index in kDispatch of the keyword the text begins with, in any letter
 // case; kNoKeyword when none does.
+constexpr auto kKeywordIndex = index_keywords(kDispatch);
+
 int match_keyword(std::string_view text) {
-  if (text.empty()) return kNoKeyword;
-  const char first = upper_ascii(text[0]);  // most keywords fail here, cheaply
-  for (std::size_t k = 0; k < kDispatch.size(); ++k)
-    if (kDispatch[k].keyword[0] == first && begins_with_keyword(text, kDispatch[k].keyword))
-      return static_cast<int>(k);
-  return kNoKeyword;
+  return static_cast<int>(find_keyword(kDispatch, kKeywordIndex, text));
 }
 
 // Statements during which the script file may be changed by someone else.

@@ -307,11 +307,7 @@ void Linker::write_output(LinkMode mode) {
     output_.write_text(kCodeArrayHead);
     return;
   }
-  std::string line;
-  while (!coc_.at_end()) {
-    coc_.read_line(line);
-    output_.write_line(line);
-  }
+  while (!coc_.at_end()) output_.write_line(coc_.read_line_view());
 }
 
 // ---- reports ----
