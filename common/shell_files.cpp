@@ -248,7 +248,9 @@ void TextInput::open(const std::string& name) {
   }
   fd_ = fd;
   path_ = path;
-  buffer_.resize(64 * 1024);
+  // Not cleared: only the bytes read are touched (a program that reads a few
+  // bytes starts without faulting in the whole buffer).
+  if (!buffer_) buffer_.reset(new char[kInputBufferSize]);
   start_ = end_ = 0;
   ended_ = false;
 }
@@ -263,7 +265,7 @@ void TextInput::seek_byte(long position) {
 bool TextInput::fill() {
   start_ = end_ = 0;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    ssize_t n = ::read(fd_, buffer_.get(), kInputBufferSize);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;
@@ -296,7 +298,7 @@ std::string_view TextInput::read_line_view() {
   spill_.clear();
   for (;;) {
     if (start_ == end_ && !fill()) return spill_;  // the last line has no end
-    const char* data = buffer_.data();
+    const char* data = buffer_.get();
     const std::size_t from = start_;
     const std::size_t i = line_stop(data, from, end_);
     start_ = i;
@@ -354,7 +356,7 @@ void TextOutput::open_mode(const std::string& name, const char* mode) {
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f) throw Failure("open " + name, errno_text());
   constexpr std::size_t kBufferSize = 1 << 18;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
   std::setvbuf(f, buffer_.get(), _IOFBF, kBufferSize);
   file_ = f;
   path_ = path;

@@ -80,7 +80,8 @@ class TextInput {
   bool fill();  // more bytes in the buffer; false at the physical end
   int fd_ = -1;
   std::string path_;
-  std::vector<char> buffer_;
+  static constexpr std::size_t kInputBufferSize = 64 * 1024;
+  std::unique_ptr<char[]> buffer_;
   std::size_t start_ = 0, end_ = 0;  // the unread bytes of buffer_
   std::string spill_;  // a line that did not lie whole in buffer_
   bool ended_ = false;  // 0x1A seen
