@@ -65,11 +65,21 @@ constexpr const StatementInfo& statement_info(Statement kind) {
   return kStatements[static_cast<int>(kind)];
 }
 
+namespace detail {
+constexpr std::array<signed char, 256> make_opcode_table() {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < kStatements.size(); ++i)
+    table[kStatements[i].opcode] = static_cast<signed char>(i);
+  return table;
+}
+inline constexpr std::array<signed char, 256> kOpcodeTable = make_opcode_table();
+}  // namespace detail
+
 /// The statement whose record starts with `opcode`, or nullptr.
 constexpr const StatementInfo* statement_for_opcode(unsigned char opcode) {
-  for (const auto& info : kStatements)
-    if (info.opcode == opcode) return &info;
-  return nullptr;
+  const int index = detail::kOpcodeTable[opcode];
+  return index < 0 ? nullptr : &kStatements[static_cast<std::size_t>(index)];
 }
 
 /// The letters a to z as A to Z; every other byte unchanged.
