@@ -348,29 +348,48 @@ void TextInput::close() {
 // ---- TextOutput ----
 
 TextOutput::~TextOutput() {
-  if (file_) std::fclose(file_);
+  if (fd_ < 0) return;
+  try {
+    close();
+  } catch (const Failure&) {
+    // Nobody is left to tell: a failure that mattered was reported by close.
+  }
 }
 
-void TextOutput::open_mode(const std::string& name, const char* mode) {
-  if (file_) close();
+void TextOutput::open_mode(const std::string& name, int flags) {
+  if (fd_ >= 0) close();
   std::string path = resolve_name(name);
   if (!exists(path)) path = resolve_name(name, true);
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (!f) throw Failure("open " + name, errno_text());
-  constexpr std::size_t kBufferSize = 1 << 18;
-  if (!buffer_) buffer_.reset(new char[kBufferSize]);
-  std::setvbuf(f, buffer_.get(), _IOFBF, kBufferSize);
-  file_ = f;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  if (fd < 0) throw Failure("open " + name, errno_text());
+  fd_ = fd;
   path_ = path;
+  pending_.clear();
 }
 
-void TextOutput::open_append(const std::string& name) { open_mode(name, "ab"); }
-void TextOutput::open_output(const std::string& name) { open_mode(name, "wb"); }
+void TextOutput::open_append(const std::string& name) { open_mode(name, O_APPEND); }
+void TextOutput::open_output(const std::string& name) { open_mode(name, O_TRUNC); }
+
+void TextOutput::write_pending() {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = n < 0 ? errno_text() : "nothing written";
+      pending_.clear();  // lost: a later close must not fail on it again
+      throw Failure("write " + path_, reason);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  pending_.clear();
+}
 
 void TextOutput::write_text(std::string_view text) {
-  if (!file_) throw Failure("write", "file not open");
-  if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size())
-    throw Failure("write " + path_, errno_text());
+  constexpr std::size_t kWriteAt = 1 << 18;
+  if (fd_ < 0) throw Failure("write", "file not open");
+  pending_.append(text);
+  if (pending_.size() >= kWriteAt) write_pending();
 }
 
 void TextOutput::write_line(std::string_view text) {
@@ -384,16 +403,17 @@ void TextOutput::write_number(float x) {
 }
 
 void TextOutput::close() {
-  if (!file_) return;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  bool failed = std::fflush(f) != 0;
-  int saved = errno;
-  if (std::fclose(f) != 0 && !failed) {
-    failed = true;
-    saved = errno;
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  std::string failure;
+  try {
+    write_pending();
+  } catch (const Failure& f) {
+    failure = f.reason();
   }
-  if (failed) throw Failure("close " + path_, std::strerror(saved));
+  fd_ = -1;
+  if (::close(fd) != 0 && failure.empty()) failure = errno_text();
+  if (!failure.empty()) throw Failure("close " + path_, failure);
 }
 
 }  // namespace vx

@@ -98,7 +98,7 @@ class TextOutput {
   /// Throws Failure when the file cannot be opened.
   void open_append(const std::string& name);
   void open_output(const std::string& name);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   /// Text and CR LF.
   void write_line(std::string_view text);
   /// Text alone.
@@ -109,9 +109,10 @@ class TextOutput {
   void close();
 
  private:
-  void open_mode(const std::string& name, const char* mode);
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;  // few large writes: compiled files can be big
+  void open_mode(const std::string& name, int flags);
+  void write_pending();
+  int fd_ = -1;
+  std::string pending_;  // written in few large pieces: compiled files can be big
   std::string path_;
 };
 
