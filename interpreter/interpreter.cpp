@@ -83,7 +83,7 @@ int Interpreter::run(const std::string& script_name) {
     long lines_run = 0;
     while (next_line_ < script_.line_count()) {
       if (line_limit_ > 0 && ++lines_run > line_limit_) break;
-      refresh_cursor_row();
+      engine_.refresh_cursor_row();
       const std::size_t index = next_line_++;
       line_number_ += 1;
       const std::string& line = script_.line(index);
@@ -130,15 +130,6 @@ void Interpreter::open_script() {
     next_line_ = found == ScriptFile::kNoLine ? script_.line_count() : found + 1;
     line_number_ = static_cast<float>(next_line_);
   }
-}
-
-void Interpreter::refresh_cursor_row() {
-  const int row = console_.cursor_row();
-  if (row != shown_row_) {
-    shown_row_ = row;
-    csrlin_text_ = number_text(static_cast<float>(row));
-  }
-  variables_.value(VariableTable::kCursorRow) = csrlin_text_;
 }
 
 // The statement step: the keyword decides; a true IF hands the rest of its

@@ -31,7 +31,6 @@ class Interpreter {
   void open_script();
   Flow execute_line(std::string_view statement_text, int keyword);
   void unmatched_line(std::string_view statement_text);
-  void refresh_cursor_row();
 
   Console& console_;
   VariableTable variables_;
@@ -44,8 +43,6 @@ class Interpreter {
   float line_number_ = 0;
   bool jump_pending_ = false;
   std::string label_sought_;
-  int shown_row_ = 0;  // the row whose text csrlin_text_ holds
-  std::string csrlin_text_;
 };
 
 }  // namespace vx

@@ -134,6 +134,15 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
   return Outcome::kNext;
 }
 
+void StatementEngine::refresh_cursor_row() {
+  const int row = console_.cursor_row();
+  if (row != csrlin_row_) {
+    csrlin_row_ = row;
+    csrlin_text_ = number_text(static_cast<float>(row));
+  }
+  variables_.value(VariableTable::kCursorRow) = csrlin_text_;
+}
+
 void StatementEngine::set_label(std::string_view operand) {
   label_.resize(operand.size() + 1);
   label_[0] = '%';

@@ -57,6 +57,10 @@ class StatementEngine {
   /// Platform failures (colours, cursor, commands) throw Failure.
   Outcome execute(Statement kind, std::string_view text, int base);
 
+  /// csrlin (slot 3) = number_text(cursor_row()): before every line the
+  /// interpreter reads, before every record a compiled program carries out.
+  void refresh_cursor_row();
+
   /// After kJump: "%" followed by the label.
   const std::string& label() const { return label_; }
   /// After kGuarded: the index in `text` where the guarded statement starts.
@@ -99,6 +103,10 @@ class StatementEngine {
 
   std::string label_;
   std::size_t guarded_start_ = 0;
+  // csrlin's text and the row it was made for (0: none yet): most
+  // statements leave the row as it was.
+  int csrlin_row_ = 0;
+  std::string csrlin_text_;
 };
 
 }  // namespace vx

@@ -144,7 +144,7 @@ Runtime::Flow Runtime::run_record(std::string_view record, std::string_view reco
   int opcode = record.empty() ? kNoOpcode : static_cast<unsigned char>(record[0]);
   std::string_view operand = record_in_clear.empty() ? record_in_clear : record_in_clear.substr(1);
   for (;;) {
-    refresh_cursor_row();
+    engine_.refresh_cursor_row();
     const StatementInfo* info = opcode == kNoOpcode ? nullptr : statement_for_opcode(opcode);
     if (!info) return Flow::kNext;  // unknown opcodes and empty records are passed over
     switch (engine_.execute(info->kind, operand, 0)) {
@@ -162,17 +162,6 @@ Runtime::Flow Runtime::run_record(std::string_view record, std::string_view reco
       }
     }
   }
-}
-
-// csrlin before every record carried out, the guarded record of a true IF
-// included. The text is made again only when the row has changed.
-void Runtime::refresh_cursor_row() {
-  const int row = console_.cursor_row();
-  if (row != csrlin_row_) {
-    csrlin_row_ = row;
-    csrlin_text_ = number_text(static_cast<float>(row));
-  }
-  variables_.value(VariableTable::kCursorRow) = csrlin_text_;
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

@@ -56,7 +56,6 @@ class Runtime {
   const std::string& group(std::size_t index);
   Flow run_group(Place& place);
   Flow run_record(std::string_view record, std::string_view record_in_clear);
-  void refresh_cursor_row();
   int runtime_error_report();
 
   Console& console_;
@@ -75,10 +74,6 @@ class Runtime {
   std::unordered_map<std::string, Place> labels_;  // label sought -> behind its record
   bool searching_ = false;  // label search: records are compared, not carried out
   std::string label_sought_;
-  // csrlin's text and the row it was made for (0: none yet); most records
-  // leave the row as it was.
-  int csrlin_row_ = 0;
-  std::string csrlin_text_;
 };
 
 }  // namespace vx
