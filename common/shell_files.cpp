@@ -216,16 +216,18 @@ namespace {
 bool ends_line(char c) { return c == '\r' || c == '\n' || c == 0 || c == 0x1A; }
 
 // The index of the first CR, LF, NUL or 0x1A in data[from, to), or `to`.
-// All four lie below 0x1B: eight bytes at a time are passed over when none
-// of them does, as in most text; only a word with such a byte (a line end,
-// or a record end of object code) is looked at byte by byte.
+// Eight bytes at a time: a word is looked at byte by byte only when it holds
+// one of the four, which most words of text and of object code do not.
 std::size_t line_stop(const char* data, std::size_t from, std::size_t to) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto has_zero_byte = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
   std::size_t i = from;
   for (; i + 8 <= to; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (((word - kOnes * 0x1B) & ~word & kHighs) == 0) continue;  // no byte below 0x1B
+    if (!has_zero_byte(word) && !has_zero_byte(word ^ (kOnes * '\r')) &&
+        !has_zero_byte(word ^ (kOnes * '\n')) && !has_zero_byte(word ^ (kOnes * 0x1A)))
+      continue;
     for (std::size_t j = i; j < i + 8; ++j)
       if (ends_line(data[j])) return j;
   }
