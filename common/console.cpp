@@ -278,11 +278,6 @@ int Console::cursor_row() {
   return row_;
 }
 
-int Console::cursor_column() {
-  know_cursor();
-  return col_;
-}
-
 void Console::clear_screen() {
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);

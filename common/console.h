@@ -51,7 +51,6 @@ class Console {
   void locate(int row, int col);
   void locate_column(int col);
   int cursor_row();
-  int cursor_column();
   /// Blanks the screen in the background colour; cursor to 1,1.
   void clear_screen();
 

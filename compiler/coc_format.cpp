@@ -24,10 +24,17 @@ void substitute_in_place(std::string& text) {
   for (char& c : text) c = substitute(c);
 }
 
+void append_code_record(std::string& out, unsigned char opcode, std::string_view operand) {
+  const std::size_t at = out.size();
+  out.resize(at + operand.size() + 2);
+  out[at] = static_cast<char>(opcode);
+  for (std::size_t i = 0; i < operand.size(); ++i) out[at + 1 + i] = substitute(operand[i]);
+  out.back() = kRecordEnd;
+}
+
 std::string code_record(unsigned char opcode, std::string_view operand) {
-  std::string record(1, static_cast<char>(opcode));
-  record.append(substitute(operand));
-  record.push_back(kRecordEnd);
+  std::string record;
+  append_code_record(record, opcode, operand);
   return record;
 }
 

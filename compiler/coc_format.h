@@ -88,6 +88,8 @@ inline constexpr int kGroupCloseCount = 11;
 
 /// The opcode byte, the substituted operand, 0x01.
 std::string code_record(unsigned char opcode, std::string_view operand);
+/// The same bytes appended to `out`.
+void append_code_record(std::string& out, unsigned char opcode, std::string_view operand);
 /// The label line byte for byte (no substitution), 0x01.
 std::string label_record(std::string_view line);
 /// 0x80 and the substituted condition text; no terminator.
@@ -136,10 +138,8 @@ class CocWriter {
     const StatementInfo& info = statement_info(kind);
     if (info.operand_column == 0) operand = {};
     // Built in a buffer of the writer's own: no allocation per record.
-    record_.resize(operand.size() + 2);
-    record_[0] = static_cast<char>(info.opcode);
-    for (std::size_t i = 0; i < operand.size(); ++i) record_[i + 1] = substitute(operand[i]);
-    record_.back() = kRecordEnd;
+    record_.clear();
+    append_code_record(record_, info.opcode, operand);
     sink_.write_text(record_);
     count_record();
   }
