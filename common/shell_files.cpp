@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -18,6 +19,10 @@
 
 #include "common/failure.h"
 #include "common/number_text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 extern char** environ;
 
@@ -216,20 +221,34 @@ namespace {
 bool ends_line(char c) { return c == '\r' || c == '\n' || c == 0 || c == 0x1A; }
 
 // The index of the first CR, LF, NUL or 0x1A in data[from, to), or `to`.
-// Eight bytes at a time: a word is looked at byte by byte only when it holds
-// one of the four, which most words of text and of object code do not.
+// Eight bytes at a time (behind sixteen at a time with SSE2): for each of the four bytes, (w - ones) & ~w & highs
+// flags the bytes of w ^ pattern that are zero. A borrow can flag a byte
+// above a true match but never one below the lowest, so the lowest flag of
+// the four masks together marks the first line-ending byte of the word.
 std::size_t line_stop(const char* data, std::size_t from, std::size_t to) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  auto has_zero_byte = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+  auto zero_bytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
   std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions.
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128(), eof = _mm_set1_epi8(0x1A);
+  for (; i + 16 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, eof)));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+#endif
   for (; i + 8 <= to; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (!has_zero_byte(word) && !has_zero_byte(word ^ (kOnes * '\r')) &&
-        !has_zero_byte(word ^ (kOnes * '\n')) && !has_zero_byte(word ^ (kOnes * 0x1A)))
-      continue;
-    for (std::size_t j = i; j < i + 8; ++j)
-      if (ends_line(data[j])) return j;
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const std::uint64_t flags = zero_bytes(word) | zero_bytes(word ^ (kOnes * '\r')) |
+                                zero_bytes(word ^ (kOnes * '\n')) |
+                                zero_bytes(word ^ (kOnes * 0x1A));
+    if (flags != 0) return i + static_cast<std::size_t>(std::countr_zero(flags) / 8);
   }
   for (; i < to; ++i)
     if (ends_line(data[i])) return i;
@@ -295,9 +314,32 @@ std::string TextInput::read_line() {
 void TextInput::read_line(std::string& line) { line.assign(read_line_view()); }
 
 std::string_view TextInput::read_line_view() {
-  if (at_end()) throw Failure("read_text_line " + path_, "input past end of file");
-  // Most lines lie whole in the buffer and are handed out in place; a line
-  // that crosses the buffer's end, or holds a NUL, is gathered in spill_.
+  std::string_view line;
+  if (!next_line(line)) throw Failure("read_text_line " + path_, "input past end of file");
+  return line;
+}
+
+bool TextInput::next_line(std::string_view& line) {
+  // Most lines lie whole in the buffer, end in LF or CR LF (or a CR whose
+  // next byte is in the buffer too) and are handed out in place.
+  if (fd_ >= 0 && !ended_ && start_ < end_) {
+    const char* data = buffer_.get();
+    const std::size_t i = line_stop(data, start_, end_);
+    if (i < end_ && (data[i] == '\n' || (data[i] == '\r' && i + 1 < end_))) {
+      line = std::string_view(data + start_, i - start_);
+      start_ = i + 1;
+      if (data[i] == '\r' && data[start_] == '\n') ++start_;
+      return true;
+    }
+  }
+  if (at_end()) return false;
+  line = gather_line();
+  return true;
+}
+
+std::string_view TextInput::gather_line() {
+  // A line that crosses the buffer's end, or holds a NUL, is gathered in
+  // spill_; one that ends the file at 0x1A stops in front of it.
   bool spilled = false;
   spill_.clear();
   for (;;) {
@@ -366,32 +408,36 @@ void TextOutput::open_mode(const std::string& name, int flags) {
   if (fd < 0) throw Failure("open " + name, errno_text());
   fd_ = fd;
   path_ = path;
-  pending_.clear();
+  used_ = 0;
+  room_ = capacity_;
 }
 
 void TextOutput::open_append(const std::string& name) { open_mode(name, O_APPEND); }
 void TextOutput::open_output(const std::string& name) { open_mode(name, O_TRUNC); }
 
+void TextOutput::make_room(std::size_t size) {
+  if (fd_ < 0) throw Failure("write", "file not open");
+  write_pending();
+  if (size > capacity_) {
+    capacity_ = std::max(size, kOutputBufferSize);
+    buffer_.reset(new char[capacity_]);
+  }
+  room_ = capacity_;
+}
+
 void TextOutput::write_pending() {
   std::size_t done = 0;
-  while (done < pending_.size()) {
-    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < used_) {
+    ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const std::string reason = n < 0 ? errno_text() : "nothing written";
-      pending_.clear();  // lost: a later close must not fail on it again
+      used_ = 0;  // lost: a later close must not fail on it again
       throw Failure("write " + path_, reason);
     }
     done += static_cast<std::size_t>(n);
   }
-  pending_.clear();
-}
-
-void TextOutput::write_text(std::string_view text) {
-  constexpr std::size_t kWriteAt = 1 << 18;
-  if (fd_ < 0) throw Failure("write", "file not open");
-  pending_.append(text);
-  if (pending_.size() >= kWriteAt) write_pending();
+  used_ = 0;
 }
 
 void TextOutput::write_line(std::string_view text) {
@@ -414,6 +460,7 @@ void TextOutput::close() {
     failure = f.reason();
   }
   fd_ = -1;
+  room_ = 0;
   if (::close(fd) != 0 && failure.empty()) failure = errno_text();
   if (!failure.empty()) throw Failure("close " + path_, failure);
 }

@@ -3,6 +3,7 @@
 // Every failing operation throws Failure (common/failure.h).
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,9 +75,13 @@ class TextInput {
   void read_line(std::string& line);
   /// The same as a view, valid until the next read, seek or open.
   std::string_view read_line_view();
+  /// The next line as a view into `line`, or false when no further line can
+  /// be read (what at_end says): the loop `while (input.next_line(line))`.
+  bool next_line(std::string_view& line);
   void close();
 
  private:
+  std::string_view gather_line();  // the slow way of next_line
   bool fill();  // more bytes in the buffer; false at the physical end
   int fd_ = -1;
   std::string path_;
@@ -102,7 +107,17 @@ class TextOutput {
   /// Text and CR LF.
   void write_line(std::string_view text);
   /// Text alone.
-  void write_text(std::string_view text);
+  void write_text(std::string_view text) {
+    std::copy(text.begin(), text.end(), extend(text.size()));
+  }
+  /// Room for `size` more bytes behind what was written: the caller fills
+  /// all of it before the next call.
+  char* extend(std::size_t size) {
+    if (size > room_ - used_) make_room(size);
+    char* at = buffer_.get() + used_;
+    used_ += size;
+    return at;
+  }
   /// number_text(x) and one blank.
   void write_number(float x);
   /// Flushes and closes; throws Failure when data could not be written.
@@ -110,9 +125,14 @@ class TextOutput {
 
  private:
   void open_mode(const std::string& name, int flags);
+  void make_room(std::size_t size);  // writes the buffer; grows it for a big piece
   void write_pending();
   int fd_ = -1;
-  std::string pending_;  // written in few large pieces: compiled files can be big
+  // Written in few large pieces: compiled files can be big. room_ is the
+  // buffer's size while the file is open, 0 when it is not.
+  static constexpr std::size_t kOutputBufferSize = 256 * 1024;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0, room_ = 0, used_ = 0;
   std::string path_;
 };
 

@@ -24,29 +24,21 @@ void substitute_in_place(std::string& text) {
   for (char& c : text) c = substitute(c);
 }
 
-void append_code_record(std::string& out, unsigned char opcode, std::string_view operand) {
-  const std::size_t at = out.size();
-  out.resize(at + operand.size() + 2);
-  out[at] = static_cast<char>(opcode);
-  for (std::size_t i = 0; i < operand.size(); ++i) out[at + 1 + i] = substitute(operand[i]);
-  out.back() = kRecordEnd;
-}
-
 std::string code_record(unsigned char opcode, std::string_view operand) {
-  std::string record;
-  append_code_record(record, opcode, operand);
+  std::string record(record_layout::code_size(operand), '\0');
+  record_layout::code(record.data(), opcode, operand);
   return record;
 }
 
 std::string label_record(std::string_view line) {
-  std::string record(line);
-  record.push_back(kRecordEnd);
+  std::string record(record_layout::label_size(line), '\0');
+  record_layout::label(record.data(), line);
   return record;
 }
 
 std::string condition_record(std::string_view condition) {
-  std::string record(1, static_cast<char>(kConditionOpcode));
-  record.append(substitute(condition));
+  std::string record(record_layout::condition_size(condition), '\0');
+  record_layout::condition(record.data(), condition);
   return record;
 }
 

@@ -5,10 +5,11 @@
 // that they cannot disagree on a byte.
 //
 // Everything here is pure except the writer's sink: CocWriter sends its bytes
-// to any object with write_line (text and CR LF) and write_text (text alone),
-// a TextOutput for the real file or a StringOutput in tests.
+// to any object with write_line (text and CR LF) and extend (room for the
+// next bytes), a TextOutput for the real file or a StringOutput in tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <stdexcept>
@@ -56,6 +57,10 @@ constexpr char substitute(char c) {
 /// operand, the runtime module applies the same to read one back.
 std::string substitute(std::string_view text);
 void substitute_in_place(std::string& text);
+/// The substituted bytes of `text` written to `out` (room for text.size()).
+inline void substitute_into(char* out, std::string_view text) {
+  for (char c : text) *out++ = substitute(c);
+}
 
 // }====
 
@@ -88,12 +93,32 @@ inline constexpr int kGroupCloseCount = 11;
 
 /// The opcode byte, the substituted operand, 0x01.
 std::string code_record(unsigned char opcode, std::string_view operand);
-/// The same bytes appended to `out`.
-void append_code_record(std::string& out, unsigned char opcode, std::string_view operand);
 /// The label line byte for byte (no substitution), 0x01.
 std::string label_record(std::string_view line);
 /// 0x80 and the substituted condition text; no terminator.
 std::string condition_record(std::string_view condition);
+
+/// The bytes of each record laid out at `out`, which has room for the
+/// record's size: the one place that knows them, for the functions above
+/// and for the writer.
+namespace record_layout {
+constexpr std::size_t code_size(std::string_view operand) { return operand.size() + 2; }
+inline void code(char* out, unsigned char opcode, std::string_view operand) {
+  out[0] = static_cast<char>(opcode);
+  substitute_into(out + 1, operand);
+  out[operand.size() + 1] = kRecordEnd;
+}
+constexpr std::size_t label_size(std::string_view line) { return line.size() + 1; }
+inline void label(char* out, std::string_view line) {
+  std::copy(line.begin(), line.end(), out);
+  out[line.size()] = kRecordEnd;
+}
+constexpr std::size_t condition_size(std::string_view condition) { return condition.size() + 1; }
+inline void condition(char* out, std::string_view condition) {
+  out[0] = static_cast<char>(kConditionOpcode);
+  substitute_into(out + 1, condition);
+}
+}  // namespace record_layout
 
 // }====
 
@@ -108,6 +133,10 @@ class StringOutput {
     bytes_.append("\r\n");
   }
   void write_text(std::string_view text) { bytes_.append(text); }
+  char* extend(std::size_t size) {
+    bytes_.resize(bytes_.size() + size);
+    return bytes_.data() + bytes_.size() - size;
+  }
   const std::string& bytes() const { return bytes_; }
 
  private:
@@ -115,8 +144,8 @@ class StringOutput {
 };
 
 /// Writes a .coc file to `Sink` (TextOutput or StringOutput) in the order of
-/// the format: header lines and marker lines with write_line, records with
-/// write_text, a group marker line after the 11th and then every 10th counted
+/// the format: header lines and marker lines with write_line, records laid
+/// out in the room that extend(size) gives, a group marker line after the 11th and then every 10th counted
 /// record. The sink is opened and closed by the caller.
 template <class Sink>
 class CocWriter {
@@ -137,10 +166,7 @@ class CocWriter {
       throw std::invalid_argument("write_code_record: IF writes a condition record");
     const StatementInfo& info = statement_info(kind);
     if (info.operand_column == 0) operand = {};
-    // Built in a buffer of the writer's own: no allocation per record.
-    record_.clear();
-    append_code_record(record_, info.opcode, operand);
-    sink_.write_text(record_);
+    record_layout::code(sink_.extend(record_layout::code_size(operand)), info.opcode, operand);
     count_record();
   }
 
@@ -149,14 +175,14 @@ class CocWriter {
   void write_label_record(std::string_view line) {
     if (line.empty() || line.front() != kLabelMark)
       throw std::invalid_argument("write_label_record: a label line begins with %");
-    sink_.write_text(label_record(line));
+    record_layout::label(sink_.extend(record_layout::label_size(line)), line);
     count_record();
   }
 
   /// The condition record of an IF (columns 4 up to the closing delimiter),
   /// not counted: it belongs to the record written next.
   void write_condition_record(std::string_view condition) {
-    sink_.write_text(condition_record(condition));
+    record_layout::condition(sink_.extend(record_layout::condition_size(condition)), condition);
   }
 
   /// The end marker line, directly behind whatever was written last.
@@ -175,7 +201,6 @@ class CocWriter {
 
   Sink& sink_;
   int counter_ = 0;
-  std::string record_;
 };
 
 /// The compiler's writer on its output file.

@@ -94,10 +94,10 @@ int Compiler::run(std::string_view command_tail) {
 
 // The line loop: true when END ended it, false at the end of the source.
 bool Compiler::compile_lines(CocFileWriter& writer) {
-  while (!source_.at_end()) {
-    // A view into the source's buffer: it stays valid until the next read,
-    // also for the fatal handler.
-    const std::string_view line = source_.read_line_view();
+  // A view into the source's buffer: it stays valid until the next read,
+  // also for the fatal handler.
+  std::string_view line;
+  while (source_.next_line(line)) {
     line_counter_ += 1;
     const Translation translation = compile_line(writer, line, current_line_);
     if (translation.result == Translation::Result::kError)
