@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace vx {
 
@@ -95,15 +98,44 @@ constexpr bool begins_with_keyword(std::string_view text, std::string_view keywo
   return true;
 }
 
-/// For a table of keywords: by first letter, the first keyword with that
-/// letter, and behind each keyword the next one with the same letter, so
-/// that a line is tested against the few keywords that can match, in the
-/// table's order.
+/// The first eight bytes of `text` as one little-endian word, the letters a
+/// to z raised to A to Z; the bytes behind a shorter text are 0.
+constexpr std::uint64_t upper_prefix_word(std::string_view text) {
+  if (std::is_constant_evaluated() || text.size() < 8) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < text.size() && i < 8; ++i)
+      word |= std::uint64_t{static_cast<unsigned char>(upper_ascii(text[i]))} << (8 * i);
+    return word;
+  }
+  unsigned char bytes[8];
+  std::memcpy(bytes, text.data(), 8);
+  std::uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];  // one load on any byte order
+  // All eight bytes at once: a byte is a to z when its low seven bits are at
+  // least 0x61 and at most 0x7A and its high bit is clear. Adding 0x1F and
+  // 0x05 to the seven bits sets the high bit for >= 0x61 and for > 0x7A; no
+  // byte carries into the next. Those bytes lose 0x20.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = kOnes * 0x80;
+  const std::uint64_t seven = word & ~kHighs;
+  const std::uint64_t from_a = seven + kOnes * (0x80 - 'a');
+  const std::uint64_t above_z = seven + kOnes * (0x7F - 'z');
+  const std::uint64_t lower = from_a & ~above_z & ~word & kHighs;
+  return word ^ (lower >> 2);
+}
+
+/// For a table of keywords (each at most eight letters): by first letter,
+/// the first keyword with that letter, and behind each keyword the next one
+/// with the same letter, so that a line is tested against the few keywords
+/// that can match, in the table's order; and each keyword as a word to
+/// compare the text's first bytes with.
 template <std::size_t N>
 struct KeywordIndex {
   static constexpr unsigned char kNone = 0xFF;
   std::array<unsigned char, 256> first{};
   std::array<unsigned char, N> next{};
+  std::array<std::uint64_t, N> word{};  // upper_prefix_word of the keyword
+  std::array<std::uint64_t, N> mask{};  // its bytes' positions in a word
+  std::array<unsigned char, N> size{};
 };
 
 template <class Entry, std::size_t N>
@@ -113,22 +145,27 @@ constexpr KeywordIndex<N> index_keywords(const std::array<Entry, N>& table) {
   index.first.fill(KeywordIndex<N>::kNone);
   index.next.fill(KeywordIndex<N>::kNone);
   for (std::size_t k = N; k-- > 0;) {
-    const auto letter = static_cast<unsigned char>(table[k].keyword[0]);
+    const std::string_view keyword = table[k].keyword;
+    if (keyword.empty() || keyword.size() > 8) throw "a keyword has one to eight letters";
+    const auto letter = static_cast<unsigned char>(keyword[0]);
     index.next[k] = index.first[letter];
     index.first[letter] = static_cast<unsigned char>(k);
+    index.word[k] = upper_prefix_word(keyword);
+    index.mask[k] = keyword.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keyword.size())) - 1;
+    index.size[k] = static_cast<unsigned char>(keyword.size());
   }
   return index;
 }
 
-/// The index of the first keyword of `table` that `text` begins with (in
-/// any letter case), or N when none does.
-template <class Entry, std::size_t N>
-constexpr std::size_t find_keyword(const std::array<Entry, N>& table, const KeywordIndex<N>& index,
-                                   std::string_view text) {
+/// The index of the first keyword of the indexed table that `text` begins
+/// with (in any letter case), or N when none does.
+template <std::size_t N>
+constexpr std::size_t find_keyword(const KeywordIndex<N>& index, std::string_view text) {
   if (text.empty()) return N;
+  const std::uint64_t prefix = upper_prefix_word(text);
   for (unsigned char k = index.first[static_cast<unsigned char>(upper_ascii(text[0]))];
        k != KeywordIndex<N>::kNone; k = index.next[k])
-    if (begins_with_keyword(text, table[k].keyword)) return k;
+    if (text.size() >= index.size[k] && (prefix & index.mask[k]) == index.word[k]) return k;
   return N;
 }
 

@@ -99,7 +99,7 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   std::string_view line;
   while (source_.next_line(line)) {
     line_counter_ += 1;
-    const Translation translation = compile_line(writer, line, current_line_);
+    const Translation& translation = compile_line(writer, line, current_line_, translation_);
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)

@@ -10,6 +10,7 @@
 #include "common/failure.h"
 #include "common/shell_files.h"
 #include "compiler/coc_format.h"
+#include "compiler/translator.h"
 
 namespace vx {
 
@@ -51,6 +52,7 @@ class Compiler {
   float line_counter_ = 0;
   float error_counter_ = 0;
   std::string_view current_line_;  // of the source line last read: what reports show
+  Translation translation_;  // of that line; its storage is reused
   TextInput source_;
   TextOutput output_;
 };

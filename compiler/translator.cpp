@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <utility>
 
 #include "common/field_scanner.h"
 
@@ -71,7 +70,7 @@ constexpr std::array<Keyword, 22> kKeywords{{
 constexpr auto kKeywordIndex = index_keywords(kKeywords);
 
 const Keyword* match_keyword(std::string_view text) {
-  const std::size_t k = find_keyword(kKeywords, kKeywordIndex, text);
+  const std::size_t k = find_keyword(kKeywordIndex, text);
   return k < kKeywords.size() ? &kKeywords[k] : nullptr;
 }
 
@@ -201,10 +200,9 @@ Check check_shape(const Keyword& keyword, std::string_view text) {
   return kAccepted;
 }
 
-Translation fail(Translation&& translation, StatementError error) {
+void fail(Translation& translation, StatementError error) {
   translation.result = Translation::Result::kError;
   translation.error = error;
-  return std::move(translation);
 }
 
 }  // namespace
@@ -224,6 +222,16 @@ bool is_skipped_line(std::string_view line) {
 
 Translation translate_statement(std::string_view line) {
   Translation translation;
+  translate_statement(line, translation);
+  return translation;
+}
+
+void translate_statement(std::string_view line, Translation& translation) {
+  translation.conditions.clear();
+  translation.result = Translation::Result::kNothing;
+  translation.kind = Statement::kStop;
+  translation.operand = {};
+  translation.error = StatementError::kUnknown;
   std::size_t start = 0;  // of the statement being recognised
   // Each pass recognises one statement; an IF condition sends the text
   // behind it round again as part of the same line. The passes look at
@@ -233,8 +241,7 @@ Translation translate_statement(std::string_view line) {
     const std::string_view text = line.substr(start);
     if (text.empty()) {  // nothing behind an IF condition
       translation.line = text;
-      translation.result = Translation::Result::kNothing;
-      return translation;
+      return;
     }
     const Keyword* keyword = match_keyword(text);
     if (keyword && keyword->shape == Shape::kCondition) {
@@ -242,15 +249,15 @@ Translation translate_statement(std::string_view line) {
       int rest_column = 0;
       if (Check error = take_condition(text, condition, rest_column)) {
         translation.line = text;
-        return fail(std::move(translation), *error);
+        return fail(translation, *error);
       }
       translation.conditions.push_back(condition);
       start = std::min(line.size(), start + static_cast<std::size_t>(rest_column - 1));
       continue;
     }
     translation.line = text;
-    if (!keyword) return fail(std::move(translation), StatementError::kUnknown);
-    if (Check error = check_shape(*keyword, text)) return fail(std::move(translation), *error);
+    if (!keyword) return fail(translation, StatementError::kUnknown);
+    if (Check error = check_shape(*keyword, text)) return fail(translation, *error);
 
     switch (keyword->shape) {
       case Shape::kEnd:
@@ -278,7 +285,7 @@ Translation translate_statement(std::string_view line) {
         break;
       }
     }
-    return translation;
+    return;
   }
 }
 

@@ -50,6 +50,9 @@ struct Translation {
 /// Never fails: malformed statements give kError. The texts of the result
 /// are views into `line`.
 Translation translate_statement(std::string_view line);
+/// The same into `translation`, whose storage is reused: the line loop
+/// translates every line into one Translation.
+void translate_statement(std::string_view line, Translation& translation);
 
 /// True for the lines the line loop passes over: empty, or an "=>" comment
 /// (`line` without its leading blanks).
@@ -80,19 +83,30 @@ void write_translation(CocWriter<Sink>& writer, const Translation& translation) 
 /// written), any other line translated and written. `current_line` becomes
 /// the text that reports show (behind the last IF condition), before
 /// anything is written; like the texts of the result it is a view into
-/// `source_line`. Writer failures propagate.
+/// `source_line`. The result goes into `translation`, which is returned.
+/// Writer failures propagate.
+template <class Sink>
+const Translation& compile_line(CocWriter<Sink>& writer, std::string_view source_line,
+                                std::string_view& current_line, Translation& translation) {
+  current_line = trim_leading_blanks(source_line);
+  if (is_skipped_line(current_line)) {
+    translation.conditions.clear();
+    translation.result = Translation::Result::kNothing;
+    translation.line = current_line;
+    return translation;
+  }
+  translate_statement(current_line, translation);
+  current_line = translation.line;
+  write_translation(writer, translation);
+  return translation;
+}
+
+/// The same with a result of its own.
 template <class Sink>
 Translation compile_line(CocWriter<Sink>& writer, std::string_view source_line,
                          std::string_view& current_line) {
-  current_line = trim_leading_blanks(source_line);
-  if (is_skipped_line(current_line)) {
-    Translation skipped;
-    skipped.line = current_line;
-    return skipped;
-  }
-  Translation translation = translate_statement(current_line);
-  current_line = translation.line;
-  write_translation(writer, translation);
+  Translation translation;
+  compile_line(writer, source_line, current_line, translation);
   return translation;
 }
 

@@ -52,7 +52,7 @@ constexpr int kNoKeyword = static_cast<int>(kDispatch.size());
 constexpr auto kKeywordIndex = index_keywords(kDispatch);
 
 int match_keyword(std::string_view text) {
-  return static_cast<int>(find_keyword(kDispatch, kKeywordIndex, text));
+  return static_cast<int>(find_keyword(kKeywordIndex, text));
 }
 
 // Statements during which the script file may be changed by someone else.

@@ -112,6 +112,13 @@ void copy_executable(const std::string& source, const std::string& target) {
       target_stat.st_ino == source_stat.st_ino)
     throw Failure(operation, "a file cannot be copied onto itself");
 
+  // A plain file with one name is replaced by a new file rather than
+  // emptied: emptying makes some file systems write the old data out first,
+  // and a program still running from the old file keeps it. A link, a
+  // device or a file with several names is written through, emptied.
+  struct stat entry;
+  if (::lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
+    ::unlink(path.c_str());  // when that fails, the open below reports why
   FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
   if (out.fd < 0) throw Failure(operation, errno_text());
   // The creation mode is cut by the umask and an existing file keeps its
@@ -121,6 +128,15 @@ void copy_executable(const std::string& source, const std::string& target) {
   if (::fstat(out.fd, &out_stat) != 0) throw Failure(operation, errno_text());
   if (S_ISREG(out_stat.st_mode) && ::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
     throw Failure(operation, errno_text());
+  // The kernel copies a plain file itself where it can; what it leaves (all
+  // of it where it cannot) goes through a buffer.
+  if (S_ISREG(source_stat.st_mode)) {
+    for (;;) {
+      const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, std::size_t{1} << 30, 0);
+      if (n > 0 || (n < 0 && errno == EINTR)) continue;
+      break;
+    }
+  }
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(in.fd, buffer, sizeof buffer);
