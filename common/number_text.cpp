@@ -23,17 +23,17 @@ constexpr int kPlainLowExponent = -3;  // .001
 namespace {
 
 // Whole numbers below 10000000 in magnitude, the common case of counters,
-// need no rounding: their digits are written directly.
+// need no rounding: their digits are written directly, from the last.
 bool small_whole_text(float x, std::string& text) {
   if (!(x > -1e7f && x < 1e7f)) return false;
   const long whole = static_cast<long>(x);
   if (static_cast<float>(whole) != x) return false;
-  char digits[8];
-  int n = 0;
+  char buffer[8];  // the sign and at most seven digits
+  char* first = buffer + sizeof buffer;
   for (unsigned long v = static_cast<unsigned long>(whole < 0 ? -whole : whole); v > 0; v /= 10)
-    digits[n++] = static_cast<char>('0' + v % 10);
-  text.assign(1, whole < 0 ? '-' : ' ');
-  while (n > 0) text.push_back(digits[--n]);
+    *--first = static_cast<char>('0' + v % 10);
+  *--first = whole < 0 ? '-' : ' ';
+  text.assign(first, buffer + sizeof buffer);
   return true;
 }
 

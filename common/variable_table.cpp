@@ -18,8 +18,9 @@ void VariableTable::declare_variable(std::string_view name) {
 }
 
 void VariableTable::set_builtin(int slot, std::string_view name, std::string_view value) {
+  // Most calls find both as they were: comparing is cheaper than copying.
   if (names_[slot] != name) names_[slot].assign(name);
-  values_[slot].assign(value);
+  if (values_[slot] != value) values_[slot].assign(value);
 }
 
 }  // namespace vx

@@ -72,7 +72,7 @@ std::size_t ScriptFile::find_label(std::string_view label) {
     }
     labels_indexed_ = true;
   }
-  auto found = labels_.find(std::string(label));
+  auto found = labels_.find(label);
   return found == labels_.end() ? kNoLine : found->second;
 }
 

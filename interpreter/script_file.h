@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,7 +49,12 @@ class ScriptFile {
 
   std::vector<std::string> lines_;
   std::vector<signed char> tags_;
-  std::unordered_map<std::string, std::size_t> labels_;
+  // Looked up by views, without a string made for each lookup.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> labels_;
   bool labels_indexed_ = false;
   bool loaded_ = false;
   std::string name_, path_;

@@ -67,15 +67,14 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
   }
 }
 
-const std::string& StatementEngine::scan(const Operand& op, int& position, char delimiter) {
+std::string_view StatementEngine::scan(const Operand& op, int& position, char delimiter) {
   int text_position = op.base + position;
   if (dialect_.limited_scan) {
     bool failed = false;
-    std::string_view field = scan_field_limited_view(op.text, text_position, delimiter, failed);
+    token_ = scan_field_limited_view(op.text, text_position, delimiter, failed);
     if (failed) throw MalformedOperand{};
-    token_.assign(field);
   } else {
-    token_.assign(scan_field_view(op.text, text_position, delimiter));
+    token_ = scan_field_view(op.text, text_position, delimiter);
   }
   position = text_position - op.base;
   return token_;
@@ -83,7 +82,7 @@ const std::string& StatementEngine::scan(const Operand& op, int& position, char 
 
 Outcome StatementEngine::execute(Statement kind, std::string_view text, int base) {
   const Operand op{text, base};
-  token_.clear();
+  token_ = {};
   try {
     switch (kind) {
       case Statement::kEchoLine: print_operand(op, true); break;
@@ -140,7 +139,8 @@ void StatementEngine::refresh_cursor_row() {
     csrlin_row_ = row;
     csrlin_text_ = number_text(static_cast<float>(row));
   }
-  variables_.value(VariableTable::kCursorRow) = csrlin_text_;
+  std::string& csrlin = variables_.value(VariableTable::kCursorRow);
+  if (csrlin != csrlin_text_) csrlin = csrlin_text_;  // a LET may have changed it
 }
 
 void StatementEngine::set_label(std::string_view operand) {
@@ -233,7 +233,7 @@ void StatementEngine::clear(const Operand& op) {
 // LET [target] [source] | LET [target] text
 void StatementEngine::let(const Operand& op) {
   int position = 2;
-  const std::string target = scan(op, position, ']');  // a copy: later scans reuse the token
+  const std::string_view target = scan(op, position, ']');
   position += 2;
   const int first = op.at(position - 1);
   if (first == '[') {

@@ -68,8 +68,9 @@ class StatementEngine {
 
  private:
   struct Operand;
-  /// The field, kept in token_ until the next scan.
-  const std::string& scan(const Operand& op, int& position, char delimiter);
+  /// The field, kept in token_ until the next scan: a view into the
+  /// statement's text, valid while the statement is carried out.
+  std::string_view scan(const Operand& op, int& position, char delimiter);
   bool scan_ok_ = true;
 
   void print_operand(const Operand& op, bool line);
@@ -93,7 +94,7 @@ class StatementEngine {
 
   // Working values kept from one statement to the next: an operand naming
   // an undeclared variable leaves the value it would have set as it was.
-  std::string token_;              // the last scan's field
+  std::string_view token_;         // the last scan's field (this statement only)
   std::string comparison_buffer_;  // IF
   std::string value_buffer_;       // LET
   std::string text_accumulator_;   // LINKVAR
