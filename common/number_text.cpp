@@ -40,8 +40,17 @@ bool small_whole_text(float x, std::string& text) {
 }  // namespace
 
 std::string number_text(float x) {
-  if (std::isnan(x) || x == 0.0f) return " 0";
-  if (std::string text; small_whole_text(x, text)) return text;
+  std::string text;
+  number_text(x, text);
+  return text;
+}
+
+void number_text(float x, std::string& text) {
+  if (std::isnan(x) || x == 0.0f) {
+    text.assign(" 0");
+    return;
+  }
+  if (small_whole_text(x, text)) return;
   // Infinity has no text of its own: it prints as the largest finite value.
   if (std::isinf(x)) x = std::copysign(FLT_MAX, x);
   const bool negative = std::signbit(x);
@@ -59,7 +68,7 @@ std::string number_text(float x) {
   std::from_chars(sci + kSignificant + 3, res.ptr, exponent);  // digits after the sign
   if (sci[kSignificant + 2] == '-') exponent = -exponent;
 
-  std::string text(1, negative ? '-' : ' ');
+  text.assign(1, negative ? '-' : ' ');
   if (exponent >= kPlainLowExponent && exponent < kSignificant) {
     int count = kSignificant;  // significant digits without trailing zeros
     while (count > 1 && digits[count - 1] == '0') --count;
@@ -75,7 +84,7 @@ std::string number_text(float x) {
         text.append(digits + whole, static_cast<size_t>(count - whole));
       }
     }
-    return text;
+    return;
   }
   text += digits[0];
   text += '.';
@@ -85,7 +94,6 @@ std::string number_text(float x) {
   const int shown = exponent < 0 ? -exponent : exponent;
   if (shown < 10) text += '0';
   text += std::to_string(shown);
-  return text;
 }
 
 namespace {

@@ -12,6 +12,8 @@ namespace vx {
 /// (after rounding), and small magnitudes below the plain-form threshold, are
 /// written as d.ddddddE+xx.
 std::string number_text(float x);
+/// The same into `text`, whose storage is reused.
+void number_text(float x, std::string& text);
 
 /// The number at the start of a text: blanks, tabs and line feeds are skipped
 /// anywhere; sign, digits, point, exponent (E or D); "&H" starts a hexadecimal,

@@ -134,16 +134,6 @@ std::string command_tail(int argc, char** argv) {
   return to_upper_ascii(tail);
 }
 
-std::string_view trim_leading_blanks(std::string_view text) {
-  std::size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  text = trim_leading_blanks(text);
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
 
 std::string to_upper_ascii(std::string_view text) {
   std::string out(text);

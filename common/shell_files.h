@@ -16,10 +16,19 @@ namespace vx {
 /// cut at the first CR or NUL, letters a to z raised to A to Z.
 std::string command_tail(int argc, char** argv);
 
-/// Removes blanks (0x20 only) at both ends.
-std::string_view trim_blanks(std::string_view text);
 /// Removes leading blanks (0x20 only).
-std::string_view trim_leading_blanks(std::string_view text);
+constexpr std::string_view trim_leading_blanks(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+/// Removes blanks (0x20 only) at both ends.
+constexpr std::string_view trim_blanks(std::string_view text) {
+  text = trim_leading_blanks(text);
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
 /// ASCII letters raised or lowered; every other byte unchanged.
 std::string to_upper_ascii(std::string_view text);
 std::string to_lower_ascii(std::string_view text);

@@ -4,8 +4,13 @@
 namespace vx {
 
 int VariableTable::find_variable(std::string_view name) const {
-  for (int slot = 1; slot <= kSearchBound; ++slot)
-    if (names_[slot] == name) return slot;
+  // The size and the first byte rule out most slots before a comparison.
+  for (int slot = 1; slot <= kSearchBound; ++slot) {
+    const std::string& candidate = names_[slot];
+    if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
+        candidate == name)
+      return slot;
+  }
   return kNotFound;
 }
 
@@ -18,9 +23,8 @@ void VariableTable::declare_variable(std::string_view name) {
 }
 
 void VariableTable::set_builtin(int slot, std::string_view name, std::string_view value) {
-  // Most calls find both as they were: comparing is cheaper than copying.
-  if (names_[slot] != name) names_[slot].assign(name);
-  if (values_[slot] != value) values_[slot].assign(value);
+  names_[slot].assign(name);
+  values_[slot].assign(value);
 }
 
 }  // namespace vx

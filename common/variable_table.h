@@ -26,6 +26,10 @@ class VariableTable {
 
   /// Sets the name and value of a built-in slot.
   void set_builtin(int slot, std::string_view name, std::string_view value);
+  /// Gives a slot `value` again (nothing is copied when it holds it still).
+  void reset_value(int slot, std::string_view value) {
+    if (values_[slot] != value) values_[slot].assign(value);
+  }
 
   const std::string& name(int slot) const { return names_[slot]; }
   std::string& value(int slot) { return values_[slot]; }

@@ -118,10 +118,16 @@ int Interpreter::run(const std::string& script_name) {
 // script.
 void Interpreter::open_script() {
   script_.open(script_name_);
-  variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
-  variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
-  variables_.set_builtin(VariableTable::kCursorRow, "csrlin",
-                         variables_.value(VariableTable::kCursorRow));
+  // Only the built-ins' values can have changed since they were set (csrlin
+  // keeps its own).
+  if (!builtins_named_) {
+    variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
+    variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
+    variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
+    builtins_named_ = true;
+  }
+  variables_.reset_value(VariableTable::kOwnName, own_name_);
+  variables_.reset_value(VariableTable::kCommandLine, "");
   next_line_ = 0;
   line_number_ = 0;
   if (jump_pending_) {

@@ -57,6 +57,7 @@ void ScriptFile::open(const std::string& name) {
   tags_.assign(lines_.size(), -1);
   labels_.clear();
   labels_indexed_ = false;
+  last_label_found_ = false;
   name_ = name;
   path_ = input.path();
   signature_ = signature;
@@ -72,8 +73,13 @@ std::size_t ScriptFile::find_label(std::string_view label) {
     }
     labels_indexed_ = true;
   }
+  // A loop asks for the same label again and again.
+  if (last_label_found_ && label == last_label_) return last_label_line_;
   auto found = labels_.find(label);
-  return found == labels_.end() ? kNoLine : found->second;
+  last_label_.assign(label);
+  last_label_line_ = found == labels_.end() ? kNoLine : found->second;
+  last_label_found_ = true;
+  return last_label_line_;
 }
 
 }  // namespace vx

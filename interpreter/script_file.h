@@ -56,6 +56,9 @@ class ScriptFile {
   };
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> labels_;
   bool labels_indexed_ = false;
+  std::string last_label_;  // the label last asked for, and its answer
+  std::size_t last_label_line_ = kNoLine;
+  bool last_label_found_ = false;  // whether the two hold for these lines
   bool loaded_ = false;
   std::string name_, path_;
   Signature signature_{};

@@ -284,7 +284,7 @@ void StatementEngine::calculate(const Operand& op) {
       default: break;
     }
   } while (position < op.length());
-  if (target_found) variables_.value(target_slot_) = number_text(accumulator_);
+  if (target_found) number_text(accumulator_, variables_.value(target_slot_));
 }
 
 // LINKVAR [target] operand operand ...: the character between two operands
