@@ -134,7 +134,6 @@ std::string command_tail(int argc, char** argv) {
   return to_upper_ascii(tail);
 }
 
-
 std::string to_upper_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -211,16 +210,15 @@ namespace {
 bool ends_line(char c) { return c == '\r' || c == '\n' || c == 0 || c == 0x1A; }
 
 // The index of the first CR, LF, NUL or 0x1A in data[from, to), or `to`.
-// Eight bytes at a time (behind sixteen at a time with SSE2): for each of the four bytes, (w - ones) & ~w & highs
-// flags the bytes of w ^ pattern that are zero. A borrow can flag a byte
-// above a true match but never one below the lowest, so the lowest flag of
-// the four masks together marks the first line-ending byte of the word.
+// Sixteen bytes at a time with SSE2, then eight at a time: for each of the
+// four bytes, (w - ones) & ~w & highs flags the bytes of w ^ pattern that are
+// zero. A borrow can flag a byte above a true match but never one below the
+// lowest, so the lowest flag of the four masks marks the first line end.
 std::size_t line_stop(const char* data, std::size_t from, std::size_t to) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   auto zero_bytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
   std::size_t i = from;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time where the processor has the instructions.
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128(), eof = _mm_set1_epi8(0x1A);
   for (; i + 16 <= to; i += 16) {

@@ -118,7 +118,7 @@ void copy_executable(const std::string& source, const std::string& target) {
   // device or a file with several names is written through, emptied.
   struct stat entry;
   if (::lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
-    ::unlink(path.c_str());  // when that fails, the open below reports why
+    ::unlink(path.c_str());  // if that fails, the open below empties it or says why not
   FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
   if (out.fd < 0) throw Failure(operation, errno_text());
   // The creation mode is cut by the umask and an existing file keeps its
