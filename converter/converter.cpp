@@ -101,9 +101,10 @@ std::vector<std::string> translate_line(std::string_view read) {
 
 Counts convert_lines(TextInput& input, TextOutput& output) {
   Counts counts;
-  while (!input.at_end()) {
+  std::string_view line;
+  while (input.next_line(line)) {
     counts.lines_read += 1;
-    for (const std::string& script_line : translate_line(input.read_line())) {
+    for (const std::string& script_line : translate_line(line)) {
       output.write_line(script_line);
       counts.lines_written += 1;
     }

@@ -75,6 +75,9 @@ int Interpreter::run(const std::string& script_name) {
   console_.print_line("");
   script_name_ = script_name;
   own_name_ = to_upper_ascii(script_name);
+  variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
+  variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
+  variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
 
   // The usage handler is armed before the script is first opened and stays
   // armed for the whole run: every failing operation ends here.
@@ -118,14 +121,8 @@ int Interpreter::run(const std::string& script_name) {
 // script.
 void Interpreter::open_script() {
   script_.open(script_name_);
-  // Only the built-ins' values can have changed since they were set (csrlin
-  // keeps its own).
-  if (!builtins_named_) {
-    variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
-    variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
-    variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
-    builtins_named_ = true;
-  }
+  // The built-ins were named in run(); only their values can have changed
+  // since (csrlin keeps its own).
   variables_.reset_value(VariableTable::kOwnName, own_name_);
   variables_.reset_value(VariableTable::kCommandLine, "");
   next_line_ = 0;

@@ -42,7 +42,6 @@ class Interpreter {
   std::size_t next_line_ = 0;  // index of the next line to read
   float line_number_ = 0;
   bool jump_pending_ = false;
-  bool builtins_named_ = false;  // slots 1 to 3 have their names
   std::string label_sought_;
 };
 

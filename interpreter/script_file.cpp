@@ -48,7 +48,7 @@ void ScriptFile::open(const std::string& name) {
   TextInput input;
   input.open(name);
   std::vector<std::string> lines;
-  while (!input.at_end()) lines.emplace_back(input.read_line_view());
+  for (std::string_view line; input.next_line(line);) lines.emplace_back(line);
   struct stat st;
   Signature signature{};
   if (::stat(input.path().c_str(), &st) == 0)

@@ -317,8 +317,7 @@ void StatementEngine::link(const Operand& op) {
 Outcome StatementEngine::condition(const Operand& op) {
   bool negated = false;
   int position = 2;
-  std::string_view head = op.from(1).substr(0, 3);
-  if (head.size() == 3 && (head[0] | 0x20) == 'n' && (head[1] | 0x20) == 'o' && (head[2] | 0x20) == 't') {
+  if (begins_with_keyword(op.from(1), "NOT")) {
     negated = true;
     position = 6;
   }

@@ -319,11 +319,11 @@ void Linker::write_output(LinkMode mode) {
   console_.print_text("Running...");
   if (mode == LinkMode::kCodeArray) {
     // Unfinished mode: the rest of the file is read, not written.
-    while (!coc_.at_end()) coc_.read_line();
+    while (!coc_.at_end()) coc_.read_line_view();
     output_.write_text(kCodeArrayHead);
     return;
   }
-  while (!coc_.at_end()) output_.write_line(coc_.read_line_view());
+  for (std::string_view line; coc_.next_line(line);) output_.write_line(line);
 }
 
 // ---- reports ----
