@@ -9,7 +9,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/shell_files.h"
-#include "compiler/coc_format.h"
+#include "language/coc_format.h"
 #include "compiler/translator.h"
 
 namespace vx {

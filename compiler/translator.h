@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/shell_files.h"
-#include "common/statement_table.h"
-#include "compiler/coc_format.h"
+#include "language/statement_table.h"
+#include "language/coc_format.h"
 
 namespace vx {
 

@@ -4,8 +4,8 @@
 
 #include "common/failure.h"
 #include "common/number_text.h"
-#include "common/statement_table.h"
-#include "compiler/coc_format.h"
+#include "language/statement_table.h"
+#include "language/coc_format.h"
 
 namespace vx::fuzz {
 

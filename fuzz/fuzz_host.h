@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "interpreter/statement_engine.h"
+#include "language/statement_engine.h"
 
 namespace vx::fuzz {
 

@@ -8,7 +8,7 @@
 
 #include "common/failure.h"
 #include "common/shell_files.h"
-#include "compiler/coc_format.h"
+#include "language/coc_format.h"
 #include "compiler/translator.h"
 
 int main(int argc, char** argv) {

@@ -19,7 +19,7 @@
 
 #include "common/console.h"
 #include "common/failure.h"
-#include "compiler/coc_format.h"
+#include "language/coc_format.h"
 #include "compiler/translator.h"
 #include "fuzz/code_runner.h"
 #include "fuzz/fuzz_host.h"

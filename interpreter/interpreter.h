@@ -8,7 +8,7 @@
 #include "common/console.h"
 #include "common/variable_table.h"
 #include "interpreter/script_file.h"
-#include "interpreter/statement_engine.h"
+#include "language/statement_engine.h"
 
 namespace vx {
 

@@ -14,7 +14,7 @@
 #include "common/console.h"
 #include "common/shell_files.h"
 #include "common/variable_table.h"
-#include "interpreter/statement_engine.h"
+#include "language/statement_engine.h"
 
 namespace vx {
 

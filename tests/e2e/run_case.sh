@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one end-to-end case: a folder with
+# Runs one end-to-end case (run_case.sh BIN_DIR CASE_DIR [TOOL_DIR]): a folder with
 #   cmd              the command line, run by bash in a scratch copy of the folder,
 #                    with the built programs first on PATH
 #   stdin            (optional) standard input; else /dev/null
@@ -12,6 +12,7 @@
 # Set VX_UPDATE=1 to write the expected.* files from this run (check them by hand!).
 set -u
 bindir=$(cd "$1" && pwd)
+tooldir=$(cd "${3:-$1}" && pwd)  # helpers that only tests use
 case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +22,7 @@ cd "$work" || exit 2
 
 input=/dev/null
 [ -f "$case_dir/stdin" ] && input="$case_dir/stdin"
-PATH="$bindir:$PATH" VX_FAST=1 VX_SCREEN="$work/.screen" TERM=dumb \
+PATH="$bindir:$tooldir:$PATH" VX_FAST=1 VX_SCREEN="$work/.screen" TERM=dumb \
   timeout 60 bash ./cmd <"$input" >"$work/.out" 2>"$work/.err"
 status=$?
 

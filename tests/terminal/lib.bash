@@ -39,5 +39,10 @@ term_stop() {
 # The program ended with this status and gave the terminal back.
 term_expect_end() {
   term_wait "EXIT=$1"
-  term_screen | grep -q 'icanon echo' || fail "terminal mode not restored"
+  # The mode line follows the status line: wait until it is there.
+  for _ in $(seq 1 50); do
+    term_screen | grep -qE '^-?icanon -?echo' && break
+    sleep 0.1
+  done
+  term_screen | grep -q '^icanon echo' || fail "terminal mode not restored"
 }

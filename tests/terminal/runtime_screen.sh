@@ -3,6 +3,7 @@
 # own, colours, cursor moves, a PAUSE ended by a key (not echoed), BEEP.
 set -u
 bin=$(cd "$1" && pwd)
+tools=$(cd "${2:-$1}" && pwd)
 source "$(dirname "$0")/lib.bash"
 cat > "$TERM_SCRATCH/prog.txt" <<'LISTING'
 TEXT|14
@@ -22,7 +23,7 @@ BEEP|
 ECHOLN| key taken
 LISTING
 cp "$bin/vxrun10.lib" "$TERM_SCRATCH/prog.exe" &&
-  "$bin/vx_make_code" <"$TERM_SCRATCH/prog.txt" >>"$TERM_SCRATCH/prog.exe" || fail "cannot link prog.exe"
+  "$tools/vx_make_code" <"$TERM_SCRATCH/prog.txt" >>"$TERM_SCRATCH/prog.exe" || fail "cannot link prog.exe"
 term_start "./prog.exe"
 term_wait "press a key"
 

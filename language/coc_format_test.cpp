@@ -1,6 +1,6 @@
 // Tests of the .coc format: substitution table, writer bytes, group reader
 // and a round trip through both. No files: the writer writes to StringOutput.
-#include "compiler/coc_format.h"
+#include "language/coc_format.h"
 
 #include <gtest/gtest.h>
 

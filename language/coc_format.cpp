@@ -1,6 +1,6 @@
 // The operand substitution, the record bytes and the group reader of the
 // .coc format.
-#include "compiler/coc_format.h"
+#include "language/coc_format.h"
 
 namespace vx {
 

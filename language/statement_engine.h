@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/statement_table.h"
+#include "language/statement_table.h"
 #include "common/variable_table.h"
 
 namespace vx {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "common/shell_files.h"
-#include "common/statement_table.h"
+#include "language/statement_table.h"
 
 namespace vx {
 

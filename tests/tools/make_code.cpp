@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/coc_format.h"
+#include "language/coc_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Keyword matching: the word-at-a-time prefix against the byte-by-byte rule.
-#include "common/statement_table.h"
+#include "language/statement_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The statements of the script language and what they do.
 //
 // Operands are taken apart by fixed positions: position 1 is the operand
-// column of the statement (see common/statement_table.h), so ECHOLN reads
+// column of the statement (see language/statement_table.h), so ECHOLN reads
 // "[" at 2 and its name from 3, TEXT its "[" at 1 and its name from 2.
-#include "interpreter/statement_engine.h"
+#include "language/statement_engine.h"
 
 #include <algorithm>
 #include <cfloat>
