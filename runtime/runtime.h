@@ -55,7 +55,7 @@ class Runtime {
   void open_code();
   const std::string& group(std::size_t index);
   Flow run_group(Place& place);
-  Flow run_record(std::string_view record, std::string_view record_in_clear);
+  Flow run_record(std::string_view record_in_clear);
   int runtime_error_report();
 
   Console& console_;
