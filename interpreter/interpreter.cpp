@@ -31,7 +31,7 @@ bool may_change_files(Statement kind) {
 Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
     : console_(console), engine_(console, variables_, kInterpreterDialect, std::move(run_command)) {}
 
-int Interpreter::run(const std::string& script_name) {
+int Interpreter::run(const std::string& script_name, std::string_view typed) {
   console_.clear_screen();
   console_.set_color(15);
   console_.print_line("Vorlix PL Interpreter 1.0");
@@ -40,6 +40,7 @@ int Interpreter::run(const std::string& script_name) {
   console_.print_line("");
   console_.print_line("");
   script_name_ = script_name;
+  typed_ = typed;
   own_name_ = to_upper_ascii(script_name);
   variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
@@ -86,7 +87,7 @@ int Interpreter::run(const std::string& script_name) {
 // carried out on the way. Without such a line the run ends at the end of the
 // script.
 void Interpreter::open_script() {
-  script_.open(script_name_);
+  script_.open(script_name_, typed_);
   // The built-ins were named in run(); only their values can have changed
   // since (csrlin keeps its own).
   variables_.reset_value(VariableTable::kOwnName, own_name_);
