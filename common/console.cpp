@@ -309,7 +309,7 @@ void Console::refill_keys(int timeout_ms) {
     input_ended_ = true;
     return;
   }
-  if (options_.terminal_input) keys_ += terminal::decode_key(byte);
+  if (options_.terminal_input) keys_ += terminal::decode_key(options_.in_fd, byte);
   else keys_.push_back(static_cast<char>(byte));
 }
 
