@@ -3,7 +3,6 @@
 #include "fuzz/code_runner.h"
 
 #include "common/failure.h"
-#include "language/coc_format.h"
 
 namespace vx::fuzz {
 
@@ -48,13 +47,7 @@ CodeRunner::Flow CodeRunner::run_group(std::string_view group) {
   for (;;) {
     if (--records_left_ < 0) return Flow::kEnd;
     const GroupReader::Take take = reader.next(record);
-    switch (take) {
-      case GroupReader::Take::kGroupEnd: return Flow::kNextGroup;
-      case GroupReader::Take::kProgramEnd: return Flow::kEnd;
-      case GroupReader::Take::kDamaged: return Flow::kRuntimeError;
-      case GroupReader::Take::kLabel:
-      case GroupReader::Take::kRecord: break;
-    }
+    if (!is_record(take)) return flow_after_take(take);
     if (searching_) {
       if (record == label_sought_) searching_ = false;
       continue;
@@ -70,16 +63,9 @@ CodeRunner::Flow CodeRunner::run_group(std::string_view group) {
 CodeRunner::Flow CodeRunner::run_record(std::string_view record) {
   record_.assign(record);
   substitute_in_place(record_);
-  switch (engine_.execute_record(record_)) {
-    case Outcome::kJump:
-      label_sought_ = engine_.label();
-      return Flow::kJump;
-    case Outcome::kEnd: return Flow::kEnd;
-    case Outcome::kMalformed: return Flow::kRuntimeError;
-    case Outcome::kNext:
-    case Outcome::kGuarded: break;
-  }
-  return Flow::kNext;
+  const Outcome outcome = engine_.execute_record(record_);
+  if (outcome == Outcome::kJump) label_sought_ = engine_.label();
+  return flow_after_record(outcome);
 }
 
 }  // namespace vx::fuzz

@@ -14,6 +14,7 @@
 #include "common/console.h"
 #include "common/shell_files.h"
 #include "common/variable_table.h"
+#include "language/code_flow.h"
 #include "language/statement_engine.h"
 
 namespace vx::fuzz {
@@ -35,7 +36,7 @@ class CodeRunner {
   /// One record as read (opcode byte and substituted operand) carried out
   /// as the runtime module does: kNext, kJump (label() names the label
   /// record sought), kEnd or kRuntimeError.
-  enum class Flow { kNext, kNextGroup, kJump, kEnd, kRuntimeError };
+  using Flow = CodeFlow;
   Flow run_record(std::string_view record);
   const std::string& label() const { return label_sought_; }
 

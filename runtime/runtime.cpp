@@ -7,8 +7,7 @@
 
 #include "common/failure.h"
 #include "common/number_text.h"
-#include "language/statement_table.h"
-#include "language/coc_format.h"
+#include "language/code_flow.h"
 #include "runtime/module_seal.h"
 
 namespace vx {
@@ -111,13 +110,7 @@ Runtime::Flow Runtime::run_group(Place& place) {
       return Flow::kEnd;
     }
     const GroupReader::Take take = reader.next(record);
-    switch (take) {
-      case GroupReader::Take::kGroupEnd: return Flow::kNextGroup;
-      case GroupReader::Take::kProgramEnd: return Flow::kEnd;
-      case GroupReader::Take::kDamaged: return Flow::kRuntimeError;
-      case GroupReader::Take::kLabel:
-      case GroupReader::Take::kRecord: break;
-    }
+    if (!is_record(take)) return flow_after_take(take);
     if (searching_) {
       // Byte for byte as read: label records are written unsubstituted.
       if (record == label_sought_) {
@@ -136,16 +129,9 @@ Runtime::Flow Runtime::run_group(Place& place) {
 
 // One record in clear, carried out with its IF-guarded chain by the engine.
 Runtime::Flow Runtime::run_record(std::string_view record_in_clear) {
-  switch (engine_.execute_record(record_in_clear)) {
-    case Outcome::kJump:
-      label_sought_ = engine_.label();
-      return Flow::kJump;
-    case Outcome::kEnd: return Flow::kEnd;
-    case Outcome::kMalformed: return Flow::kRuntimeError;
-    case Outcome::kNext:
-    case Outcome::kGuarded: break;  // never: the engine follows the chain
-  }
-  return Flow::kNext;
+  const Outcome outcome = engine_.execute_record(record_in_clear);
+  if (outcome == Outcome::kJump) label_sought_ = engine_.label();
+  return flow_after_record(outcome);
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

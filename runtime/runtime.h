@@ -14,6 +14,7 @@
 #include "common/console.h"
 #include "common/shell_files.h"
 #include "common/variable_table.h"
+#include "language/code_flow.h"
 #include "language/statement_engine.h"
 
 namespace vx {
@@ -46,7 +47,7 @@ class Runtime {
   int run(const std::string& command_tail);
 
  private:
-  enum class Flow { kNext, kNextGroup, kJump, kEnd, kRuntimeError };
+  using Flow = CodeFlow;
   // Where reading goes on: a group (counted from 0) and a byte in it.
   struct Place {
     std::size_t group = 0;
