@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/clock.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/shell_files.h"
@@ -69,11 +69,6 @@ std::size_t utf8_expected(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 1;
-}
-
-long long now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void sleep_ms(long long ms) {
@@ -314,7 +309,7 @@ void Console::refill_keys(int timeout_ms) {
     input_ended_ = true;
     return;
   }
-  if (options_.terminal_input) keys_ += terminal::decode_key(byte);
+  if (options_.terminal_input) keys_ += terminal::decode_key(options_.in_fd, byte);
   else keys_.push_back(static_cast<char>(byte));
 }
 
@@ -323,16 +318,6 @@ std::string Console::take_key() {
   std::string key = keys_.substr(0, n);
   keys_.erase(0, n);
   return key;
-}
-
-std::string Console::inkey() {
-  flush();
-  if (keys_.empty()) {
-    key_mode(true);
-    refill_keys(0);
-    key_mode(false);
-  }
-  return keys_.empty() ? std::string() : take_key();
 }
 
 void Console::wait_key() {

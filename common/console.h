@@ -54,8 +54,6 @@ class Console {
   /// Blanks the screen in the background colour; cursor to 1,1.
   void clear_screen();
 
-  /// The next waiting key ("", one character, or NUL and a scan code).
-  std::string inkey();
   /// Waits for a key and consumes it; returns at once at end of input.
   void wait_key();
   /// Waits n seconds, less when a key comes (it stays queued); 0 waits for

@@ -1,7 +1,10 @@
-// The diagnostic for a failure that no handler caught.
+// The diagnostic for a failure that no handler caught, and the reason of a
+// failed system call.
 #include "common/failure.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace vx {
 
@@ -10,5 +13,7 @@ void report_unhandled(const char* program, const Failure& failure) {
   std::fprintf(stderr, "%s: %s: %s\n", program, failure.operation().c_str(),
                failure.reason().c_str());
 }
+
+std::string errno_text() { return std::strerror(errno); }
 
 }  // namespace vx

@@ -34,4 +34,7 @@ inline constexpr int kExitFailure = 1;
 /// Writes the one-line diagnostic "program: operation: reason" to stderr.
 void report_unhandled(const char* program, const Failure& failure);
 
+/// The system's text for the last failed call (errno): a Failure's reason.
+std::string errno_text();
+
 }  // namespace vx

@@ -30,17 +30,6 @@ namespace vx {
 
 namespace {
 
-// The command tail as the user typed it, before it was raised to upper case:
-// when several files match a name case-blind, the typed spelling wins.
-std::string g_typed_tail;
-
-std::string errno_text() { return std::strerror(errno); }
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
 }
@@ -119,9 +108,9 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
   return status;
 }
 
-}  // namespace
-
-std::string command_tail(int argc, char** argv) {
+// The arguments joined by single blanks, leading blanks removed, cut at the
+// first CR or NUL: the command tail before its letters are raised.
+std::string joined_tail(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
@@ -130,8 +119,20 @@ std::string command_tail(int argc, char** argv) {
   tail = std::string(trim_leading_blanks(tail));
   std::size_t cut = tail.find_first_of(std::string_view("\r\0", 2));
   if (cut != std::string::npos) tail.resize(cut);
-  g_typed_tail = std::string(trim_blanks(tail));
-  return to_upper_ascii(tail);
+  return tail;
+}
+
+}  // namespace
+
+std::string command_tail(int argc, char** argv) { return to_upper_ascii(joined_tail(argc, argv)); }
+
+std::string typed_tail(int argc, char** argv) {
+  return std::string(trim_blanks(joined_tail(argc, argv)));
+}
+
+std::string file_name_from_tail(std::string_view tail, std::string_view if_blank) {
+  std::string name = to_lower_ascii(trim_blanks(tail));
+  return name.empty() ? std::string(if_blank) : name;
 }
 
 std::string to_upper_ascii(std::string_view text) {
@@ -172,10 +173,10 @@ std::string program_directory() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::string resolve_name(const std::string& name, bool for_create) {
-  if (name.empty() || exists(name)) return name;
+std::string resolve_name(const std::string& name, bool for_create, std::string_view typed) {
+  if (name.empty() || entry_exists(name)) return name;
   std::vector<std::string> parts = split_path(name);
-  std::vector<std::string> typed_parts = split_path(g_typed_tail);
+  std::vector<std::string> typed_parts = split_path(std::string(typed));
   std::string resolved;
   const std::size_t last = parts.size() - 1;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -185,7 +186,7 @@ std::string resolve_name(const std::string& name, bool for_create) {
       resolved = "";
       continue;
     }
-    if (part.empty() || part == "." || part == ".." || exists(next) ||
+    if (part.empty() || part == "." || part == ".." || entry_exists(next) ||
         (for_create && i == last)) {
       resolved = next;
       continue;
@@ -198,8 +199,25 @@ std::string resolve_name(const std::string& name, bool for_create) {
   return resolved;
 }
 
-void delete_file(const std::string& name) {
-  std::string path = resolve_name(name);
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool file_stamp(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * kNanoseconds + st.st_mtim.tv_nsec;
+  stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * kNanoseconds + st.st_ctim.tv_nsec;
+  return true;
+}
+
+void delete_file(const std::string& name, std::string_view typed) {
+  std::string path = resolve_name(name, false, typed);
   if (::unlink(path.c_str()) != 0) throw Failure("delete_file " + name, errno_text());
 }
 
@@ -247,9 +265,9 @@ std::size_t line_stop(const char* data, std::size_t from, std::size_t to) {
 
 TextInput::~TextInput() { close(); }
 
-void TextInput::open(const std::string& name) {
+void TextInput::open(const std::string& name, std::string_view typed) {
   close();
-  std::string path = resolve_name(name);
+  std::string path = resolve_name(name, false, typed);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure("open_input " + name, errno_text());
   struct stat st;
@@ -293,13 +311,7 @@ bool TextInput::at_end() {
   return buffer_[start_] == 0x1A;
 }
 
-std::string TextInput::read_line() {
-  std::string line;
-  read_line(line);
-  return line;
-}
-
-void TextInput::read_line(std::string& line) { line.assign(read_line_view()); }
+std::string TextInput::read_line() { return std::string(read_line_view()); }
 
 std::string_view TextInput::read_line_view() {
   std::string_view line;
@@ -388,10 +400,10 @@ TextOutput::~TextOutput() {
   }
 }
 
-void TextOutput::open_mode(const std::string& name, int flags) {
+void TextOutput::open_mode(const std::string& name, std::string_view typed, int flags) {
   if (fd_ >= 0) close();
-  std::string path = resolve_name(name);
-  if (!exists(path)) path = resolve_name(name, true);
+  std::string path = resolve_name(name, false, typed);
+  if (!entry_exists(path)) path = resolve_name(name, true, typed);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd < 0) throw Failure("open " + name, errno_text());
   fd_ = fd;
@@ -400,8 +412,12 @@ void TextOutput::open_mode(const std::string& name, int flags) {
   room_ = capacity_;
 }
 
-void TextOutput::open_append(const std::string& name) { open_mode(name, O_APPEND); }
-void TextOutput::open_output(const std::string& name) { open_mode(name, O_TRUNC); }
+void TextOutput::open_append(const std::string& name, std::string_view typed) {
+  open_mode(name, typed, O_APPEND);
+}
+void TextOutput::open_output(const std::string& name, std::string_view typed) {
+  open_mode(name, typed, O_TRUNC);
+}
 
 void TextOutput::make_room(std::size_t size) {
   if (fd_ < 0) throw Failure("write", "file not open");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,10 @@ namespace vx {
 /// The program's arguments joined by single blanks, leading blanks removed,
 /// cut at the first CR or NUL, letters a to z raised to A to Z.
 std::string command_tail(int argc, char** argv);
+/// The same text as typed: letters as they were, blanks at both ends
+/// removed. Handed to the opening of the file the command line names: among
+/// several files that match a name case-blind, the one spelt so wins.
+std::string typed_tail(int argc, char** argv);
 
 /// Removes leading blanks (0x20 only).
 constexpr std::string_view trim_leading_blanks(std::string_view text) {
@@ -33,6 +38,10 @@ constexpr std::string_view trim_blanks(std::string_view text) {
 std::string to_upper_ascii(std::string_view text);
 std::string to_lower_ascii(std::string_view text);
 
+/// The file name a command tail gives: blanks at both ends removed, ASCII
+/// letters lowered; `if_blank` when nothing is left.
+std::string file_name_from_tail(std::string_view tail, std::string_view if_blank = {});
+
 /// Runs `command` through the command interpreter ($COMSPEC -c, else
 /// /bin/sh -c) and waits for it; its outcome is not reported. Throws Failure
 /// when the interpreter itself cannot be started.
@@ -49,14 +58,34 @@ std::string program_path();
 std::string program_directory();
 
 /// The name under which an existing file is found: the exact name when it
-/// exists, else each path component matched case-blind (the spelling the
-/// user typed wins, else the first in byte order). Unchanged when nothing
-/// matches. `for_create`: the directory part is resolved the same way and
-/// the last component is kept as given.
-std::string resolve_name(const std::string& name, bool for_create = false);
+/// exists, else each path component matched case-blind (of several matches
+/// one spelt as a component of `typed` wins, else the first in byte order;
+/// `typed` is typed_tail() for the names the command line gives). Unchanged
+/// when nothing matches. `for_create`: the directory part is resolved the
+/// same way and the last component is kept as given.
+std::string resolve_name(const std::string& name, bool for_create = false,
+                         std::string_view typed = {});
 
-/// Deletes a file (name resolved case-blind); a missing file is a failure.
-void delete_file(const std::string& name);
+/// True when `path`, taken as it is, names an entry of the file system (a
+/// link that leads nowhere too).
+bool entry_exists(const std::string& path);
+
+/// What tells one state of a file from another: which file it is, its size
+/// and the times of its last change. Equal stamps: the same file, unchanged
+/// as far as the file system tells.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0, changed_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+/// The stamp of the file `path` names (taken as it is); false when it cannot
+/// be examined.
+bool file_stamp(const std::string& path, FileStamp& stamp);
+
+/// Deletes a file (name resolved case-blind, `typed` as for resolve_name);
+/// a missing file is a failure.
+void delete_file(const std::string& name, std::string_view typed = {});
 
 /// A text file opened for reading, line by line. A CR ends a line and a
 /// following LF is skipped, a lone LF ends a line too, NUL bytes are dropped,
@@ -68,10 +97,10 @@ class TextInput {
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
-  /// Opens the file (name resolved case-blind). Throws Failure when it is
-  /// missing, unreadable or a directory.
-  void open(const std::string& name);
-  bool is_open() const { return fd_ >= 0; }
+  /// Opens the file (name resolved case-blind, `typed` as for
+  /// resolve_name). Throws Failure when it is missing, unreadable or a
+  /// directory.
+  void open(const std::string& name, std::string_view typed = {});
   /// The name under which the file was found.
   const std::string& path() const { return path_; }
   /// Next read starts at that byte, 1 being the first.
@@ -80,8 +109,6 @@ class TextInput {
   bool at_end();
   /// The next line without its end. Throws Failure at the end of the file.
   std::string read_line();
-  /// The same into `line`, whose storage is reused.
-  void read_line(std::string& line);
   /// The same as a view, valid until the next read, seek or open.
   std::string_view read_line_view();
   /// The next line as a view into `line`, or false when no further line can
@@ -109,10 +136,10 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  /// Throws Failure when the file cannot be opened.
-  void open_append(const std::string& name);
-  void open_output(const std::string& name);
-  bool is_open() const { return fd_ >= 0; }
+  /// Throws Failure when the file cannot be opened. The name is resolved
+  /// case-blind (`typed` as for resolve_name); a new file gets it as formed.
+  void open_append(const std::string& name, std::string_view typed = {});
+  void open_output(const std::string& name, std::string_view typed = {});
   /// Text and CR LF.
   void write_line(std::string_view text);
   /// Text alone.
@@ -133,7 +160,7 @@ class TextOutput {
   void close();
 
  private:
-  void open_mode(const std::string& name, int flags);
+  void open_mode(const std::string& name, std::string_view typed, int flags);
   void make_room(std::size_t size);  // writes the buffer; grows it for a big piece
   void write_pending();
   int fd_ = -1;

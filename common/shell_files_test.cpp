@@ -199,6 +199,47 @@ TEST_F(ScratchFolder, SeveralMatchesTakeTheFirstInByteOrder) {
   EXPECT_EQ(resolve_name(dir_ + "/b.Vx"), dir_ + "/B.VX");
 }
 
+TEST_F(ScratchFolder, OfSeveralMatchesTheTypedSpellingWins) {
+  ::mkdir((dir_ + "/Sub").c_str(), 0755);
+  ::mkdir((dir_ + "/SUB").c_str(), 0755);
+  write("Sub/b.vx", "lower");
+  write("Sub/B.VX", "upper");
+  write("SUB/b.vx", "other folder");
+  // The interpreter opens the raised command tail; the typed tail decides.
+  EXPECT_EQ(resolve_name(dir_ + "/sub/B.Vx", false, "Sub/b.vx"), dir_ + "/Sub/b.vx");
+  EXPECT_EQ(resolve_name(dir_ + "/sub/b.VX", false, "Sub/B.VX"), dir_ + "/Sub/B.VX");
+  EXPECT_EQ(resolve_name(dir_ + "/sub/b.VX"), dir_ + "/SUB/b.vx");  // first in byte order
+  EXPECT_EQ(resolve_name(dir_ + "/sub/new.coc", true, "Sub/b.vx"), dir_ + "/Sub/new.coc");
+  TextInput input;
+  input.open(dir_ + "/sub/b.VX", "Sub/B.VX");
+  EXPECT_EQ(input.read_line(), "upper");
+  TextOutput output;
+  output.open_output(dir_ + "/sub/NEW.TXT", "Sub/b.vx");
+  output.close();
+  EXPECT_EQ(::access((dir_ + "/Sub/NEW.TXT").c_str(), F_OK), 0);
+  delete_file(dir_ + "/sub/B.vX", "Sub/b.vx");
+  EXPECT_NE(::access((dir_ + "/Sub/b.vx").c_str(), F_OK), 0);
+  EXPECT_EQ(::access((dir_ + "/Sub/B.VX").c_str(), F_OK), 0);
+}
+
+TEST_F(ScratchFolder, StampsTellChangedFiles) {
+  write("a.vx", "one");
+  FileStamp before, after;
+  ASSERT_TRUE(file_stamp(dir_ + "/a.vx", before));
+  ASSERT_TRUE(file_stamp(dir_ + "/a.vx", after));
+  EXPECT_EQ(before, after);
+  write("a.vx", "two and more");  // another size
+  ASSERT_TRUE(file_stamp(dir_ + "/a.vx", after));
+  EXPECT_NE(before, after);
+  write("b.vx", "one");
+  ASSERT_TRUE(file_stamp(dir_ + "/b.vx", after));
+  EXPECT_NE(before.inode, after.inode);
+  EXPECT_FALSE(file_stamp(dir_ + "/missing.vx", after));
+  EXPECT_FALSE(entry_exists(dir_ + "/missing.vx"));
+  ::symlink("nowhere", (dir_ + "/dangling").c_str());
+  EXPECT_TRUE(entry_exists(dir_ + "/dangling"));
+}
+
 TEST(CommandTail, JoinsTrimsAndRaises) {
   struct Case {
     std::vector<std::string> args;
@@ -216,6 +257,49 @@ TEST(CommandTail, JoinsTrimsAndRaises) {
     std::vector<char*> argv{const_cast<char*>("prog")};
     for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
     EXPECT_EQ(command_tail(static_cast<int>(argv.size()), argv.data()), c.tail);
+  }
+}
+
+TEST(CommandTail, TypedKeepsTheLetters) {
+  const struct {
+    std::vector<std::string> args;
+    std::string typed;
+  } cases[] = {
+      {{}, ""},
+      {{"   My.vx "}, "My.vx"},
+      {{"Demo.vx", "Now"}, "Demo.vx Now"},
+      {{"a\rB"}, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<char*> argv{const_cast<char*>("prog")};
+    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    EXPECT_EQ(typed_tail(static_cast<int>(argv.size()), argv.data()), c.typed);
+  }
+}
+
+// The input names of vxc and bat2vx ("None" when blank) and the COC name of
+// vxlk (blank: the linker asks).
+TEST(CommandTail, FileNameFromTail) {
+  const struct {
+    std::string tail;
+    std::string if_blank;
+    std::string name;
+  } cases[] = {
+      {"HELLO.VX", "None", "hello.vx"},
+      {"  PROG.VX  ", "None", "prog.vx"},
+      {"MY PROG.VX", "None", "my prog.vx"},
+      {"", "None", "None"},
+      {"   ", "None", "None"},
+      {"  BATCH.BAT  ", "None", "batch.bat"},
+      {"MY FILE;X.BAT", "None", "my file;x.bat"},
+      {"\xC9T\xC9.BAT", "None", "\xC9t\xC9.bat"},  // only ASCII letters are lowered
+      {" HELLO.COC ", "", "hello.coc"},
+      {"  ", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tail: \"" + c.tail + "\"");
+    EXPECT_EQ(file_name_from_tail(c.tail, c.if_blank), c.name);
   }
 }
 

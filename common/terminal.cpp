@@ -46,7 +46,7 @@ int read_one(int fd) {
 
 // The byte after ESC, if it comes within a moment (a key sequence arrives at
 // once; a lone ESC key does not continue).
-int next_in_sequence() { return readable(STDIN_FILENO, 30) ? read_one(STDIN_FILENO) : -1; }
+int next_in_sequence(int fd) { return readable(fd, 30) ? read_one(fd) : -1; }
 
 std::string scan_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
@@ -136,13 +136,13 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   return answered;
 }
 
-std::string decode_key(int first) {
+std::string decode_key(int fd, int first) {
   if (first == 0x7f) return std::string(1, '\b');  // the backspace key
   if (first != 0x1b) return std::string(1, static_cast<char>(first));
-  int second = next_in_sequence();
+  int second = next_in_sequence(fd);
   if (second < 0) return std::string(1, '\x1b');
   if (second == 'O') {  // SS3: F1 to F4, Home, End
-    switch (next_in_sequence()) {
+    switch (next_in_sequence(fd)) {
       case 'P': return scan_key(59);
       case 'Q': return scan_key(60);
       case 'R': return scan_key(61);
@@ -156,7 +156,7 @@ std::string decode_key(int first) {
   // CSI: parameters, then a final byte in 0x40..0x7e.
   int number = 0, c;
   for (;;) {
-    c = next_in_sequence();
+    c = next_in_sequence(fd);
     if (c < 0) return "";
     if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
     else if (c >= 0x40 && c <= 0x7e) break;

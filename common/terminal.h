@@ -34,9 +34,9 @@ int read_byte(int fd);
 /// answer came.
 bool query_cursor(int& row, int& col, std::string& typed_ahead);
 
-/// Reads one key in key mode, starting with the byte `first` already read:
-/// a character, or NUL and a scan code for arrows and function keys. Returns
-/// "" for a sequence that names no key.
-std::string decode_key(int first);
+/// Reads one key in key mode from `fd`, starting with the byte `first`
+/// already read: a character, or NUL and a scan code for arrows and function
+/// keys. Returns "" for a sequence that names no key.
+std::string decode_key(int fd, int first);
 
 }  // namespace vx::terminal

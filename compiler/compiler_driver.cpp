@@ -11,11 +11,6 @@
 
 namespace vx {
 
-std::string input_name_from_tail(std::string_view tail) {
-  std::string name = to_lower_ascii(trim_blanks(tail));
-  return name.empty() ? "None" : name;
-}
-
 std::string output_name_for(std::string_view input_name) {
   if (input_name.size() < 2)
     throw Failure("output name of " + std::string(input_name), "name shorter than two characters");
@@ -30,14 +25,15 @@ std::string linker_program() {
   return "vxlk";
 }
 
-int Compiler::run(std::string_view command_tail) {
+int Compiler::run(std::string_view command_tail, std::string_view typed) {
+  typed_ = typed;
   console_.set_color(15, 0);
   console_.print_line("Vorlix PL Compiler 1.0");
   console_.set_color(7, 0);
   console_.print_line("Compiles .vx scripts to object code. Written by the Vorlix PL developers.");
   console_.print_line("");
   console_.print_text("Input file: ");
-  input_name_ = input_name_from_tail(command_tail);
+  input_name_ = file_name_from_tail(command_tail, "None");
   console_.print_text(input_name_);
   console_.print_text("...");
 
@@ -45,7 +41,7 @@ int Compiler::run(std::string_view command_tail) {
   // step. A name too short to form the output name ends here too, after
   // "Found!".
   try {
-    source_.open(input_name_);
+    source_.open(input_name_, typed_);
     console_.set_color(2, 0);
     console_.print_line("Found!");
     console_.set_color(7, 0);
@@ -64,7 +60,7 @@ int Compiler::run(std::string_view command_tail) {
   // {==== Delete handler: the old output file goes; that there was none (or
   // that it cannot go) is ignored, and the run resumes right behind.
   try {
-    delete_file(output_name_);
+    delete_file(output_name_, typed_);
   } catch (const Failure&) {
   }
   // }====
@@ -73,7 +69,7 @@ int Compiler::run(std::string_view command_tail) {
   // output file reaches run_program, whose diagnostic goes to stderr. The
   // file is opened emptied rather than for appending, so that an old file
   // that could not be deleted is replaced all the same.
-  output_.open_output(output_name_);
+  output_.open_output(output_name_, typed_);
   pacing_wait(console_, 1);
   console_.set_color(2, 0);
   console_.print_line("Ok");

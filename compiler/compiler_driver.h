@@ -14,10 +14,6 @@
 
 namespace vx {
 
-/// The input name from the command tail: blanks at both ends removed, letters
-/// lowered; "None" when nothing is left.
-std::string input_name_from_tail(std::string_view tail);
-
 /// The output name: the input name less its last two characters, then
 /// "coc" (hello.vx gives hello.coc, prog.txt gives prog.tcoc). Throws
 /// Failure for a name shorter than two characters.
@@ -32,12 +28,14 @@ class Compiler {
  public:
   explicit Compiler(Console& console) : console_(console) {}
 
-  /// Compiles the file named by the command tail and runs the linker.
+  /// Compiles the file named by the command tail (the input name:
+  /// file_name_from_tail, "None" when blank; `typed` is the tail as typed,
+  /// see resolve_name) and runs the linker.
   /// Returns the exit status: non-zero after the not-found and the fatal
   /// report, when statement errors were reported, or when the linker
   /// failed. A failure to create the output file or to write its header
   /// propagates (no handler covers it).
-  int run(std::string_view command_tail);
+  int run(std::string_view command_tail, std::string_view typed = {});
 
  private:
   bool compile_lines(CocFileWriter& writer);
@@ -47,6 +45,7 @@ class Compiler {
   void fatal_report(const Failure& failure);
 
   Console& console_;
+  std::string typed_;  // the command tail as typed
   std::string input_name_;
   std::string output_name_;
   float line_counter_ = 0;

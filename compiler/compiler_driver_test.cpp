@@ -1,4 +1,5 @@
-// Tests of the compiler's names: input name, output name, linker choice.
+// Tests of the compiler's names: output name, linker choice (the input name
+// is file_name_from_tail's, tested with the common layer).
 #include "compiler/compiler_driver.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +8,6 @@
 
 namespace vx {
 namespace {
-
-TEST(CompilerNames, InputName) {
-  const struct {
-    const char* tail;
-    const char* name;
-  } cases[] = {
-      {"HELLO.VX", "hello.vx"},
-      {"  PROG.VX  ", "prog.vx"},
-      {"MY PROG.VX", "my prog.vx"},
-      {"", "None"},
-      {"   ", "None"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tail);
-    EXPECT_EQ(input_name_from_tail(c.tail), c.name);
-  }
-}
 
 TEST(CompilerNames, OutputName) {
   const struct {

@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
   return vx::run_program("vxc", [&](vx::Console& console) {
     vx::Compiler compiler(console);
-    return compiler.run(vx::command_tail(argc, argv));
+    return compiler.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));
   });
 }

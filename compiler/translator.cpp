@@ -4,7 +4,6 @@
 #include "compiler/translator.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "common/field_scanner.h"
@@ -13,65 +12,14 @@ namespace vx {
 
 namespace {
 
-// What the checks look for behind a keyword. The argument column is the
-// column behind the keyword and one blank (8 for ECHOLN, 5 for CLS); a
-// variable argument has its "[" there.
-enum class Shape {
-  kPrint,             // ECHOLN, ECHO, CLS: [variable] or text; not empty
-  kInput,             // INPUT [variable]
-  kDeclarationList,   // DEC [a],[b],...
-  kOptionalVariable,  // PAUSE, SHELL: [variable], text or nothing
-  kNumber,            // TEXT, BACK, YCUR, XCUR: [variable] or a number
-  kCondition,         // IF [a]=[b] statement, IF NOT [a]='text' statement
-  kAssignment,        // LET [a]=[b], LET [a]=text
-  kExpression,        // CALCVAR [x]=[a]+'1'...
-  kFree,              // BEEP, GOTO, HALT, EXIT: not checked
-  kEnd,               // END: the translation is over
-  kLabel,             // %label
-  kComment,           // REM
-};
+// Every keyword of the statement table, tested in its order on the line as
+// written, letters a to z taken as A to Z; the first the line begins with
+// decides (ECHOLNX is an ECHOLN, ENDING ends, REMARK is a comment).
+constexpr auto kKeywordIndex = index_keywords(kStatements);
 
-struct Keyword {
-  std::string_view keyword;  // the keyword copy begins with it
-  Statement kind;
-  Shape shape;
-};
-
-// Tested in this order; the first keyword the keyword copy begins with
-// decides (ECHOLNX is an ECHOLN, ENDING ends, REMARK is a comment). ECHOLN
-// must come before ECHO. EXIT writes the end-of-program record, which the
-// runtime module carries out as HALT; it stands right behind HALT.
-constexpr std::array<Keyword, 22> kKeywords{{
-    {"ECHOLN", Statement::kEchoLine, Shape::kPrint},
-    {"ECHO", Statement::kEcho, Shape::kPrint},
-    {"INPUT", Statement::kInput, Shape::kInput},
-    {"DEC", Statement::kDeclare, Shape::kDeclarationList},
-    {"PAUSE", Statement::kPause, Shape::kOptionalVariable},
-    {"CLS", Statement::kClear, Shape::kPrint},
-    {"TEXT", Statement::kText, Shape::kNumber},
-    {"BACK", Statement::kBack, Shape::kNumber},
-    {"IF", Statement::kIf, Shape::kCondition},
-    {"LET", Statement::kLet, Shape::kAssignment},
-    {"BEEP", Statement::kBeep, Shape::kFree},
-    {"GOTO", Statement::kGoto, Shape::kFree},
-    {"CALCVAR", Statement::kCalc, Shape::kExpression},
-    {"LINKVAR", Statement::kLink, Shape::kExpression},
-    {"YCUR", Statement::kRow, Shape::kNumber},
-    {"XCUR", Statement::kColumn, Shape::kNumber},
-    {"END", Statement::kStop, Shape::kEnd},
-    {"%", Statement::kStop, Shape::kLabel},
-    {"SHELL", Statement::kShell, Shape::kOptionalVariable},
-    {"HALT", Statement::kHalt, Shape::kFree},
-    {"EXIT", Statement::kStop, Shape::kFree},
-    {"REM", Statement::kStop, Shape::kComment},
-}};
-
-// Keywords are matched on the line as written, letters a to z taken as A to Z.
-constexpr auto kKeywordIndex = index_keywords(kKeywords);
-
-const Keyword* match_keyword(std::string_view text) {
+const StatementInfo* match_keyword(std::string_view text) {
   const std::size_t k = find_keyword(kKeywordIndex, text);
-  return k < kKeywords.size() ? &kKeywords[k] : nullptr;
+  return k < kStatements.size() ? &kStatements[k] : nullptr;
 }
 
 // Columns count from 1 at the first character of the text.
@@ -171,10 +119,10 @@ Check take_condition(std::string_view text, std::string_view& condition, int& re
 }
 
 // The checks of one statement whose keyword has been recognised.
-Check check_shape(const Keyword& keyword, std::string_view text) {
-  const int keyword_length = static_cast<int>(keyword.keyword.size());
+Check check_shape(const StatementInfo& row, std::string_view text) {
+  const int keyword_length = static_cast<int>(row.keyword.size());
   const int argument_column = keyword_length + 2;
-  switch (keyword.shape) {
+  switch (row.shape) {
     case Shape::kPrint:
       if (!variable_closes(text, argument_column)) return StatementError::kSyntax;
       if (from_column(text, keyword_length + 1).empty()) return StatementError::kMissingValue;
@@ -243,8 +191,8 @@ void translate_statement(std::string_view line, Translation& translation) {
       translation.line = text;
       return;
     }
-    const Keyword* keyword = match_keyword(text);
-    if (keyword && keyword->shape == Shape::kCondition) {
+    const StatementInfo* row = match_keyword(text);
+    if (row && row->shape == Shape::kCondition) {
       std::string_view condition;
       int rest_column = 0;
       if (Check error = take_condition(text, condition, rest_column)) {
@@ -256,10 +204,10 @@ void translate_statement(std::string_view line, Translation& translation) {
       continue;
     }
     translation.line = text;
-    if (!keyword) return fail(translation, StatementError::kUnknown);
-    if (Check error = check_shape(*keyword, text)) return fail(translation, *error);
+    if (!row) return fail(translation, StatementError::kUnknown);
+    if (Check error = check_shape(*row, text)) return fail(translation, *error);
 
-    switch (keyword->shape) {
+    switch (row->shape) {
       case Shape::kEnd:
         if (translation.conditions.empty()) {
           translation.result = Translation::Result::kEnd;
@@ -279,8 +227,8 @@ void translate_statement(std::string_view line, Translation& translation) {
         break;
       default: {
         translation.result = Translation::Result::kCodeRecord;
-        translation.kind = keyword->kind;
-        const int column = statement_info(keyword->kind).operand_column;
+        translation.kind = row->kind;
+        const int column = row->operand_column;
         if (column > 0) translation.operand = from_column(text, column);
         break;
       }

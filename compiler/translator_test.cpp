@@ -226,10 +226,25 @@ TEST(TranslateStatement, LineOfManyConditions) {
   EXPECT_EQ(t.line, "BEEP");
 }
 
+// Each kind of statement error, from a line that gives it, with the text
+// its report shows between the line number and the line.
 TEST(TranslateStatement, ReportTexts) {
-  EXPECT_EQ(report_text(StatementError::kUnknown), ": unknown error >>> ");
-  EXPECT_EQ(report_text(StatementError::kSyntax), ": syntax error >>> ");
-  EXPECT_EQ(report_text(StatementError::kMissingValue), ": missing value or syntax >>> ");
+  const struct {
+    std::string_view line;
+    std::string_view report;
+  } cases[] = {
+      {"PRINT x", ": unknown error >>> "},
+      {"INPUT name", ": syntax error >>> "},
+      {"IF [a]=[b] ECHO [c", ": syntax error >>> "},
+      {"ECHOLN", ": missing value or syntax >>> "},
+      {"LET [x]=", ": missing value or syntax >>> "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line));
+    const Translation t = translate_statement(c.line);
+    ASSERT_EQ(t.result, Result::kError);
+    EXPECT_EQ(report_text(t.error), c.report);
+  }
 }
 
 // }====

@@ -68,11 +68,6 @@ void open_in_editor(Console& console, const std::string& file) {
 
 }  // namespace
 
-std::string input_name(std::string_view command_tail) {
-  std::string name = to_lower_ascii(trim_blanks(command_tail));
-  return name.empty() ? "None" : name;
-}
-
 std::string output_name(const std::string& input_name) {
   if (input_name.size() < 3)
     throw Failure("output name " + input_name, "fewer than three characters");
@@ -128,7 +123,7 @@ std::string editor_file_argument(const std::string& name) {
   return name.starts_with("-") ? "./" + name : name;
 }
 
-int run_converter(Console& console, const std::string& command_tail) {
+int run_converter(Console& console, const std::string& command_tail, std::string_view typed) {
   console.set_color(15, 0);
   console.print_line("Vorlix PL Batch Converter 1.0");
   console.set_color(7, 0);
@@ -136,7 +131,7 @@ int run_converter(Console& console, const std::string& command_tail) {
   console.print_line("");
 
   console.print_text("Input file: ");
-  const std::string input_file = input_name(command_tail);
+  const std::string input_file = file_name_from_tail(command_tail, "None");
   console.print_text(input_file);
   console.print_text("...");
 
@@ -146,7 +141,7 @@ int run_converter(Console& console, const std::string& command_tail) {
   TextInput input;
   std::string output_file;
   try {
-    input.open(input_file);
+    input.open(input_file, typed);
     console.set_color(2, 0);
     console.print_line("Found!");
     console.set_color(7, 0);
@@ -162,7 +157,7 @@ int run_converter(Console& console, const std::string& command_tail) {
   // Deletion trap: serves the deletion of an old output file only (normally
   // there is none) and goes on with opening the output file.
   try {
-    delete_file(output_file);
+    delete_file(output_file, typed);
   } catch (const Failure&) {
   }
 
@@ -170,7 +165,7 @@ int run_converter(Console& console, const std::string& command_tail) {
   // reading the batch file ends the program with the diagnostic, and what
   // was written so far stays in the output file.
   TextOutput output;
-  output.open_append(output_file);
+  output.open_append(output_file, typed);
   const Counts counts = convert_lines(input, output);
   output.write_line("End");
   output.close();
@@ -187,7 +182,7 @@ int run_converter(Console& console, const std::string& command_tail) {
   console.print_line("Now let's run EDIT to check up errors...");
   pacing_wait(console, 2);
   // The file as it was created (its folder may be spelt otherwise on disk).
-  open_in_editor(console, resolve_name(output_file));
+  open_in_editor(console, resolve_name(output_file, false, typed));
   pacing_wait(console, 1);
   console.print_line("Back to OS...");
   return 0;

@@ -11,9 +11,6 @@
 
 namespace vx {
 
-/// The command tail trimmed of blanks and lowered (ASCII); "None" when empty.
-std::string input_name(std::string_view command_tail);
-
 /// The input name without its last three characters, then "vx" (batch.bat
 /// gives batch.vx). Throws Failure when the name has fewer than three.
 std::string output_name(const std::string& input_name);
@@ -44,8 +41,10 @@ EditorCommand editor_command(const char* visual, const char* editor);
 /// with "-", so that it cannot be taken for an option.
 std::string editor_file_argument(const std::string& name);
 
-/// The whole program for the command tail; returns the exit status
-/// (kExitFailure after the input trap). A failure outside the traps throws.
-int run_converter(Console& console, const std::string& command_tail);
+/// The whole program for the command tail (the input name:
+/// file_name_from_tail, "None" when blank; `typed` is the tail as typed, see
+/// resolve_name); returns the exit status (kExitFailure after the input
+/// trap). A failure outside the traps throws.
+int run_converter(Console& console, const std::string& command_tail, std::string_view typed = {});
 
 }  // namespace vx

@@ -98,21 +98,6 @@ TEST(TranslateLine, MegabyteLine) {
   EXPECT_EQ(translate_line("echo " + line), Lines{"EchoLn " + line});
 }
 
-TEST(ConverterNames, InputName) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", "None"},
-      {"   ", "None"},
-      {"BATCH.BAT", "batch.bat"},
-      {"  BATCH.BAT  ", "batch.bat"},
-      {"MY FILE;X.BAT", "my file;x.bat"},
-      {"\xC9T\xC9.BAT", "\xC9t\xC9.bat"},  // only ASCII letters are lowered
-  };
-  for (const auto& [tail, name] : cases) {
-    SCOPED_TRACE("tail: \"" + tail + "\"");
-    EXPECT_EQ(input_name(tail), name);
-  }
-}
-
 TEST(ConverterNames, OutputName) {
   const std::pair<std::string, std::string> cases[] = {
       {"batch.bat", "batch.vx"},

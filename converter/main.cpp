@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   return vx::run_program("bat2vx", [&](vx::Console& console) {
-    return vx::run_converter(console, vx::command_tail(argc, argv));
+    return vx::run_converter(console, vx::command_tail(argc, argv), vx::typed_tail(argc, argv));
   });
 }

@@ -3,15 +3,11 @@
 #include "fuzz/code_runner.h"
 
 #include "common/failure.h"
-#include "common/number_text.h"
-#include "language/statement_table.h"
-#include "language/coc_format.h"
 
 namespace vx::fuzz {
 
 CodeRunner::CodeRunner(Console& console, StatementEngine::CommandRunner commands, long record_limit)
-    : console_(console),
-      engine_(console, variables_, kCompiledDialect, std::move(commands)),
+    : engine_(console, variables_, kCompiledDialect, std::move(commands)),
       records_left_(record_limit) {
   variables_.set_builtin(VariableTable::kOwnName, "ownname", program_path());
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "A B");
@@ -51,13 +47,7 @@ CodeRunner::Flow CodeRunner::run_group(std::string_view group) {
   for (;;) {
     if (--records_left_ < 0) return Flow::kEnd;
     const GroupReader::Take take = reader.next(record);
-    switch (take) {
-      case GroupReader::Take::kGroupEnd: return Flow::kNextGroup;
-      case GroupReader::Take::kProgramEnd: return Flow::kEnd;
-      case GroupReader::Take::kDamaged: return Flow::kRuntimeError;
-      case GroupReader::Take::kLabel:
-      case GroupReader::Take::kRecord: break;
-    }
+    if (!is_record(take)) return flow_after_take(take);
     if (searching_) {
       if (record == label_sought_) searching_ = false;
       continue;
@@ -68,36 +58,14 @@ CodeRunner::Flow CodeRunner::run_group(std::string_view group) {
   }
 }
 
+// The record step is the engine's, as in the runtime module; the operand
+// is read back from its substituted form here.
 CodeRunner::Flow CodeRunner::run_record(std::string_view record) {
-  constexpr int kNoOpcode = -1;
-  int opcode = record.empty() ? kNoOpcode : static_cast<unsigned char>(record[0]);
-  operand_.assign(record.empty() ? record : record.substr(1));
-  substitute_in_place(operand_);
-  std::string_view operand = operand_;
-  for (;;) {
-    refresh_cursor_row();
-    const StatementInfo* info = opcode == kNoOpcode ? nullptr : statement_for_opcode(opcode);
-    if (!info) return Flow::kNext;
-    switch (engine_.execute(info->kind, operand, 0)) {
-      case Outcome::kNext: return Flow::kNext;
-      case Outcome::kEnd: return Flow::kEnd;
-      case Outcome::kMalformed: return Flow::kRuntimeError;
-      case Outcome::kJump:
-        label_sought_ = engine_.label();
-        return Flow::kJump;
-      case Outcome::kGuarded: {
-        const std::string_view guarded = operand.substr(engine_.guarded_start());
-        opcode = guarded.empty() ? kNoOpcode : static_cast<unsigned char>(guarded[0]);
-        operand = guarded.empty() ? guarded : guarded.substr(1);
-        break;
-      }
-    }
-  }
-}
-
-void CodeRunner::refresh_cursor_row() {
-  variables_.value(VariableTable::kCursorRow) =
-      number_text(static_cast<float>(console_.cursor_row()));
+  record_.assign(record);
+  substitute_in_place(record_);
+  const Outcome outcome = engine_.execute_record(record_);
+  if (outcome == Outcome::kJump) label_sought_ = engine_.label();
+  return flow_after_record(outcome);
 }
 
 }  // namespace vx::fuzz

@@ -2,12 +2,10 @@
 // for the fuzz targets: record groups read from a file at a byte position,
 // records taken by GroupReader, the label search that reads the file again
 // from the start at every GOTO, and each record carried out by the statement
-// engine in the compiled dialect. The file and the position are given, SHELL
-// goes to a recording fake, and a limit on the records taken ends a program
-// that jumps for ever. (The runtime module's own class reads the running
-// executable's file at its sealed position and runs SHELL lines for real, so
-// a fuzz target cannot drive it; it also keeps the groups it has read and
-// the places of the labels it has found, which this reader does not.)
+// engine's record step in the compiled dialect. The runtime module keeps the
+// groups it has read and the places of the labels it has found; this reader
+// keeps nothing, so that the two can be compared. SHELL goes to a recording
+// fake, and a limit on the records taken ends a program that jumps for ever.
 #pragma once
 
 #include <string>
@@ -16,6 +14,7 @@
 #include "common/console.h"
 #include "common/shell_files.h"
 #include "common/variable_table.h"
+#include "language/code_flow.h"
 #include "language/statement_engine.h"
 
 namespace vx::fuzz {
@@ -34,25 +33,23 @@ class CodeRunner {
   /// Runs the code section of `file` from byte `start` (1 for the first).
   End run(const std::string& file, long start);
 
-  /// One record (opcode byte and raw operand) carried out as the record
-  /// handler does: kNext, kJump (label() names the label record sought),
-  /// kEnd or kRuntimeError.
-  enum class Flow { kNext, kNextGroup, kJump, kEnd, kRuntimeError };
+  /// One record as read (opcode byte and substituted operand) carried out
+  /// as the runtime module does: kNext, kJump (label() names the label
+  /// record sought), kEnd or kRuntimeError.
+  using Flow = CodeFlow;
   Flow run_record(std::string_view record);
   const std::string& label() const { return label_sought_; }
 
  private:
   Flow run_group(std::string_view group);
-  void refresh_cursor_row();
 
-  Console& console_;
   VariableTable variables_;
   StatementEngine engine_;
   TextInput code_;
   long records_left_;
   bool searching_ = false;
   std::string label_sought_;
-  std::string operand_;
+  std::string record_;  // the record being carried out, in clear
 };
 
 }  // namespace vx::fuzz

@@ -21,12 +21,9 @@ int main(int argc, char** argv) {
     source.open(argv[1]);
     vx::StringOutput out;
     vx::CocWriter<vx::StringOutput> writer(out);
-    std::string line;
     std::string_view current_line;
-    while (!source.at_end()) {
-      source.read_line(line);
+    for (std::string_view line; source.next_line(line);)
       if (vx::compile_line(writer, line, current_line).result == vx::Translation::Result::kEnd) break;
-    }
     writer.write_end_marker();
     std::fwrite(out.bytes().data(), 1, out.bytes().size(), stdout);
   } catch (const vx::Failure& failure) {

@@ -2,8 +2,6 @@
 // the end statements, the unmatched-line report and the usage handler.
 #include "interpreter/interpreter.h"
 
-#include <array>
-
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/shell_files.h"
@@ -12,44 +10,12 @@ namespace vx {
 
 namespace {
 
-// What a line's keyword selects, tested in this order in any letter case;
-// a keyword matches when the text begins with it (REMARK is
-// a comment, ENDING ends the program). ECHOLN must come before ECHO.
-enum class Action { kComment, kLabel, kStatement, kEnd };
-struct Keyword {
-  std::string_view keyword;
-  Action action;
-  Statement kind;
-};
-constexpr std::array<Keyword, 21> kDispatch{{
-    {"REM", Action::kComment, Statement::kStop},
-    {"%", Action::kLabel, Statement::kStop},
-    {"ECHOLN", Action::kStatement, Statement::kEchoLine},
-    {"ECHO", Action::kStatement, Statement::kEcho},
-    {"INPUT", Action::kStatement, Statement::kInput},
-    {"DEC", Action::kStatement, Statement::kDeclare},
-    {"PAUSE", Action::kStatement, Statement::kPause},
-    {"SHELL", Action::kStatement, Statement::kShell},
-    {"CLS", Action::kStatement, Statement::kClear},
-    {"IF", Action::kStatement, Statement::kIf},
-    {"CALCVAR", Action::kStatement, Statement::kCalc},
-    {"LINKVAR", Action::kStatement, Statement::kLink},
-    {"LET", Action::kStatement, Statement::kLet},
-    {"GOTO", Action::kStatement, Statement::kGoto},
-    {"XCUR", Action::kStatement, Statement::kColumn},
-    {"YCUR", Action::kStatement, Statement::kRow},
-    {"TEXT", Action::kStatement, Statement::kText},
-    {"BACK", Action::kStatement, Statement::kBack},
-    {"END", Action::kEnd, Statement::kStop},
-    {"HALT", Action::kEnd, Statement::kStop},
-    {"EXIT", Action::kEnd, Statement::kStop},
-}};
-
-constexpr int kNoKeyword = static_cast<int>(kDispatch.size());
-
-// The index in kDispatch of the keyword the text begins with, in any letter
-// case; kNoKeyword when none does.
-constexpr auto kKeywordIndex = index_keywords(kDispatch);
+// The keywords vxi knows, tested in the statement table's order in any
+// letter case; a keyword matches when the text begins with it (REMARK is a
+// comment, ENDING ends the program). A match is the statement's kind.
+constexpr auto kKeywordIndex =
+    index_keywords(kStatements, [](const StatementInfo& row) { return row.interpreted; });
+constexpr int kNoKeyword = static_cast<int>(kStatements.size());
 
 int match_keyword(std::string_view text) {
   return static_cast<int>(find_keyword(kKeywordIndex, text));
@@ -65,7 +31,7 @@ bool may_change_files(Statement kind) {
 Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
     : console_(console), engine_(console, variables_, kInterpreterDialect, std::move(run_command)) {}
 
-int Interpreter::run(const std::string& script_name) {
+int Interpreter::run(const std::string& script_name, std::string_view typed) {
   console_.clear_screen();
   console_.set_color(15);
   console_.print_line("Vorlix PL Interpreter 1.0");
@@ -74,6 +40,7 @@ int Interpreter::run(const std::string& script_name) {
   console_.print_line("");
   console_.print_line("");
   script_name_ = script_name;
+  typed_ = typed;
   own_name_ = to_upper_ascii(script_name);
   variables_.set_builtin(VariableTable::kOwnName, "ownname", own_name_);
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "");
@@ -120,7 +87,7 @@ int Interpreter::run(const std::string& script_name) {
 // carried out on the way. Without such a line the run ends at the end of the
 // script.
 void Interpreter::open_script() {
-  script_.open(script_name_);
+  script_.open(script_name_, typed_);
   // The built-ins were named in run(); only their values can have changed
   // since (csrlin keeps its own).
   variables_.reset_value(VariableTable::kOwnName, own_name_);
@@ -143,16 +110,10 @@ Interpreter::Flow Interpreter::execute_line(std::string_view statement_text, int
       unmatched_line(statement_text);
       return Flow::kNext;
     }
-    const Keyword& match = kDispatch[keyword];
-    switch (match.action) {
-      case Action::kComment:
-      case Action::kLabel: return Flow::kNext;
-      case Action::kEnd: return Flow::kEnd;
-      case Action::kStatement: break;
-    }
-    const int base = statement_info(match.kind).operand_column - 1;
-    const Outcome outcome = engine_.execute(match.kind, statement_text, base);
-    if (may_change_files(match.kind)) script_.forget();
+    const Statement kind = static_cast<Statement>(keyword);
+    const int base = statement_info(kind).operand_column - 1;
+    const Outcome outcome = engine_.execute(kind, statement_text, base);
+    if (may_change_files(kind)) script_.forget();
     switch (outcome) {
       case Outcome::kNext:
       case Outcome::kMalformed: return Flow::kNext;

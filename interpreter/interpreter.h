@@ -22,9 +22,10 @@ class Interpreter {
   /// carried out (0: no limit). For fuzzing, where GOTO loops never end.
   void set_line_limit(long lines) { line_limit_ = lines; }
 
-  /// Runs the script named by `script_name` (the command tail) after the
-  /// banner; returns the exit status.
-  int run(const std::string& script_name);
+  /// Runs the script named by `script_name` (the command tail; `typed` is
+  /// the tail as typed, see resolve_name) after the banner; returns the exit
+  /// status.
+  int run(const std::string& script_name, std::string_view typed = {});
 
  private:
   enum class Flow { kNext, kJump, kEnd };
@@ -37,6 +38,7 @@ class Interpreter {
   StatementEngine engine_;
   ScriptFile script_;
   std::string script_name_;
+  std::string typed_;     // the command tail as typed
   std::string own_name_;  // the script name in upper case, for ownname
   long line_limit_ = 0;
   std::size_t next_line_ = 0;  // index of the next line to read

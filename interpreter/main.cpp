@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
   return vx::run_program("vxi", [&](vx::Console& console) {
     vx::Interpreter interpreter(console);
-    return interpreter.run(vx::command_tail(argc, argv));
+    return interpreter.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));
   });
 }

@@ -3,14 +3,14 @@
 // script again from the top, costs no file reading.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "common/shell_files.h"
 
 namespace vx {
 
@@ -19,8 +19,9 @@ class ScriptFile {
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 
   /// Opens the script: reads it, or keeps the lines read before when the
-  /// file is the same and unchanged. Throws Failure as TextInput::open does.
-  void open(const std::string& name);
+  /// file is the same and unchanged. `typed` as for resolve_name. Throws
+  /// Failure as TextInput::open does.
+  void open(const std::string& name, std::string_view typed = {});
 
   /// The next open reads the file again, changed or not: after a command or
   /// a wait, during which anyone may have edited it.
@@ -39,14 +40,6 @@ class ScriptFile {
   std::size_t find_label(std::string_view label);
 
  private:
-  struct Signature {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    struct timespec modified, changed;
-  };
-  bool unchanged(const std::string& path, Signature& now) const;
-
   std::vector<std::string> lines_;
   std::vector<signed char> tags_;
   // Looked up by views, without a string made for each lookup.
@@ -61,7 +54,7 @@ class ScriptFile {
   bool last_label_found_ = false;  // whether the two hold for these lines
   bool loaded_ = false;
   std::string name_, path_;
-  Signature signature_{};
+  FileStamp stamp_;  // of the file when it was read
   long long checked_ms_ = 0;
 };
 

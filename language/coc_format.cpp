@@ -14,6 +14,21 @@ static_assert([] {
   return true;
 }());
 
+// An opcode is never substituted and never taken for a structural byte: a
+// record's first byte reads the same before and after the substitution is
+// undone, and the group reader cannot mistake it.
+static_assert([] {
+  for (const StatementInfo& row : kStatements) {
+    if (row.opcode == kNoOpcode) continue;
+    const char opcode = static_cast<char>(row.opcode);
+    if (substitute(opcode) != opcode) return false;
+    if (opcode == kRecordEnd || opcode == kEndMarkerByte || opcode == kGroupMarkerByte ||
+        opcode == kLabelMark)
+      return false;
+  }
+  return true;
+}());
+
 std::string substitute(std::string_view text) {
   std::string result(text);
   substitute_in_place(result);

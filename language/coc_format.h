@@ -81,7 +81,8 @@ inline constexpr char kRecordEnd = '\x01';        // ends code and label records
 inline constexpr char kEndMarkerByte = '\x02';    // the end marker record
 inline constexpr char kGroupMarkerByte = '\x1B';  // the group marker record
 inline constexpr char kLabelMark = '%';           // first byte of a label record
-inline constexpr unsigned char kConditionOpcode = statement_info(Statement::kIf).opcode;
+inline constexpr unsigned char kConditionOpcode =
+    static_cast<unsigned char>(statement_info(Statement::kIf).opcode);
 
 /// Marker lines without their CR LF (written with write_line).
 inline constexpr std::string_view kGroupMarker = "\x1B\x01";
@@ -160,13 +161,17 @@ class CocWriter {
   /// The code record of `kind` with `operand` (the statement's text from its
   /// operand column on), counted. Statements without an operand column
   /// (BEEP, HALT) write none, whatever is passed. Throws std::invalid_argument
-  /// for Statement::kIf, whose condition goes through write_condition_record.
+  /// for Statement::kIf, whose condition goes through write_condition_record,
+  /// and for the kinds without an opcode (END, labels, comments).
   void write_code_record(Statement kind, std::string_view operand = {}) {
     if (kind == Statement::kIf)
       throw std::invalid_argument("write_code_record: IF writes a condition record");
     const StatementInfo& info = statement_info(kind);
+    if (info.opcode == kNoOpcode)
+      throw std::invalid_argument("write_code_record: " + std::string(info.keyword) + " has no code record");
     if (info.operand_column == 0) operand = {};
-    record_layout::code(sink_.extend(record_layout::code_size(operand)), info.opcode, operand);
+    record_layout::code(sink_.extend(record_layout::code_size(operand)),
+                        static_cast<unsigned char>(info.opcode), operand);
     count_record();
   }
 

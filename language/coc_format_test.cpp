@@ -166,30 +166,29 @@ std::string labels(int first, int last) {
   return bytes;
 }
 
-TEST(CocWriter, ElevenRecordsFillTheFirstGroup) {
-  int counter = -1;
-  EXPECT_EQ(labels_program(11, &counter), kHeader + labels(1, 11) + kGroupLine + kEndLine);
-  EXPECT_EQ(counter, 1);
-  EXPECT_EQ(labels_program(10), kHeader + labels(1, 10) + kEndLine);
-}
-
-TEST(CocWriter, TwentyOneRecordsFillTwoGroups) {
-  int counter = -1;
-  EXPECT_EQ(labels_program(21, &counter),
-            kHeader + labels(1, 11) + kGroupLine + labels(12, 21) + kGroupLine + kEndLine);
-  EXPECT_EQ(counter, 1);
-}
-
-TEST(CocWriter, TwentySecondRecordStandsBeforeTheEndMarker) {
-  int counter = -1;
-  EXPECT_EQ(labels_program(22, &counter), kHeader + labels(1, 11) + kGroupLine + labels(12, 21) +
-                                              kGroupLine + labels(22, 22) + kEndLine);
-  EXPECT_EQ(counter, 2);
-}
-
-TEST(CocWriter, ThirtyOneRecords) {
-  EXPECT_EQ(labels_program(31), kHeader + labels(1, 11) + kGroupLine + labels(12, 21) + kGroupLine +
-                                    labels(22, 31) + kGroupLine + kEndLine);
+// A group marker after the 11th and then every 10th counted record: the
+// bytes and the record counter after so many label records.
+TEST(CocWriter, GroupMarkers) {
+  const struct {
+    int records;
+    std::string code_section;
+    int counter;
+  } cases[] = {
+      {1, labels(1, 1) + kEndLine, 1},
+      {10, labels(1, 10) + kEndLine, 10},
+      {11, labels(1, 11) + kGroupLine + kEndLine, 1},
+      {12, labels(1, 11) + kGroupLine + labels(12, 12) + kEndLine, 2},
+      {21, labels(1, 11) + kGroupLine + labels(12, 21) + kGroupLine + kEndLine, 1},
+      {22, labels(1, 11) + kGroupLine + labels(12, 21) + kGroupLine + labels(22, 22) + kEndLine, 2},
+      {31, labels(1, 11) + kGroupLine + labels(12, 21) + kGroupLine + labels(22, 31) + kGroupLine + kEndLine,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records");
+    int counter = -1;
+    EXPECT_EQ(labels_program(c.records, &counter), kHeader + c.code_section);
+    EXPECT_EQ(counter, c.counter);
+  }
 }
 
 // The bytes of one record group written from nothing (no header).

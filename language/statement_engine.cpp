@@ -92,30 +92,10 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
       case Statement::kPause: pause(op); break;
       case Statement::kShell: shell(op); break;
       case Statement::kClear: clear(op); break;
-      case Statement::kText: {
-        float x;
-        if (number_operand(op, dialect_.number_from_separator ? 0 : 1, x) && x > -1)
-          console_.set_color(static_cast<int>(round_half_even(x)));
-        break;
-      }
-      case Statement::kBack: {
-        float x;
-        if (number_operand(op, dialect_.number_from_separator ? 0 : 1, x) && x > -1)
-          console_.set_background(static_cast<int>(round_half_even(x)));
-        break;
-      }
-      case Statement::kColumn: {
-        float x;
-        if (number_operand(op, dialect_.number_from_separator ? 0 : 1, x) && x > 0)
-          console_.locate_column(static_cast<int>(round_half_even(x)));
-        break;
-      }
-      case Statement::kRow: {
-        float x;
-        if (number_operand(op, dialect_.number_from_separator ? 0 : 1, x) && x > 0)
-          console_.locate(static_cast<int>(round_half_even(x)));
-        break;
-      }
+      case Statement::kText:
+      case Statement::kBack:
+      case Statement::kColumn:
+      case Statement::kRow: screen_setting(kind, op); break;
       case Statement::kIf: return condition(op);
       case Statement::kLet: let(op); break;
       case Statement::kCalc: calculate(op); break;
@@ -123,14 +103,30 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
       case Statement::kGoto:
         set_label(op.from(1));
         return Outcome::kJump;
-      case Statement::kHalt:
-      case Statement::kStop: return Outcome::kEnd;
       case Statement::kBeep: console_.play_tone(400, 3); break;
+      case Statement::kHalt:
+      case Statement::kStop:
+      case Statement::kEnd: return Outcome::kEnd;
+      case Statement::kLabel:
+      case Statement::kRemark: break;
     }
   } catch (const MalformedOperand&) {
     return Outcome::kMalformed;
   }
   return Outcome::kNext;
+}
+
+Outcome StatementEngine::execute_record(std::string_view record) {
+  for (;;) {
+    refresh_cursor_row();
+    const StatementInfo* info =
+        record.empty() ? nullptr : statement_for_opcode(static_cast<unsigned char>(record[0]));
+    if (!info) return Outcome::kNext;  // unknown opcodes and empty records are passed over
+    const std::string_view operand = record.substr(1);
+    const Outcome outcome = execute(info->kind, operand, 0);
+    if (outcome != Outcome::kGuarded) return outcome;
+    record = operand.substr(guarded_start_);
+  }
 }
 
 void StatementEngine::refresh_cursor_row() {
@@ -179,6 +175,22 @@ bool StatementEngine::number_operand(const Operand& op, int literal_from, float&
     x = to_number(op.from(literal_from));
   }
   return true;
+}
+
+// TEXT, BACK, XCUR, YCUR: the number rounded, halves to even. A colour at
+// -1 or below, a column or row at 0 or below, changes nothing.
+void StatementEngine::screen_setting(Statement kind, const Operand& op) {
+  float x;
+  if (!number_operand(op, dialect_.number_from_separator ? 0 : 1, x)) return;
+  const bool colour = kind == Statement::kText || kind == Statement::kBack;
+  if (!(x > (colour ? -1.0f : 0.0f))) return;
+  const int n = static_cast<int>(round_half_even(x));
+  switch (kind) {
+    case Statement::kText: console_.set_color(n); break;
+    case Statement::kBack: console_.set_background(n); break;
+    case Statement::kColumn: console_.locate_column(n); break;
+    default: console_.locate(n); break;
+  }
 }
 
 // DEC [a],[b],...: each name starts two characters behind the comma.
@@ -249,30 +261,35 @@ void StatementEngine::let(const Operand& op) {
   }
 }
 
+// The operand of CALCVAR and LINKVAR at `position` (its first character
+// behind the opening mark): a quoted text up to "'", else a variable's name
+// up to "]". False for an undeclared variable: nothing is read.
+bool StatementEngine::operand_value(const Operand& op, int& position, bool quoted,
+                                    std::string_view& value) {
+  if (quoted) {
+    value = scan(op, position, '\'');
+    return true;
+  }
+  const int slot = variables_.find_variable(scan(op, position, ']'));
+  if (slot == VariableTable::kNotFound) return false;
+  value = variables_.value(slot);
+  return true;
+}
+
 // CALCVAR [target] operand op operand ...: strictly left to right, every
 // step rounded to single precision; "/" by 0 and unknown operators change
-// nothing.
+// nothing. The first operand is quoted when it opens with "'", a later one
+// when it does not open with "[".
 void StatementEngine::calculate(const Operand& op) {
   int position = 2;
-  int slot = variables_.find_variable(scan(op, position, ']'));
-  const bool target_found = slot != VariableTable::kNotFound;
-  if (target_found) target_slot_ = slot;
+  const int target = variables_.find_variable(scan(op, position, ']'));
   position += 2;
-  if (op.at(position - 1) == '\'') {
-    accumulator_ = to_number(scan(op, position, '\''));
-  } else {
-    int source = variables_.find_variable(scan(op, position, ']'));
-    if (source != VariableTable::kNotFound) accumulator_ = to_number(variables_.value(source));
-  }
+  std::string_view value;
+  if (operand_value(op, position, op.at(position - 1) == '\'', value)) accumulator_ = to_number(value);
   do {
     position += 2;
     const int operation = op.at(position - 2);
-    if (op.at(position - 1) == '[') {
-      int source = variables_.find_variable(scan(op, position, ']'));
-      if (source != VariableTable::kNotFound) operand_value_ = to_number(variables_.value(source));
-    } else {
-      operand_value_ = to_number(scan(op, position, '\''));
-    }
+    if (operand_value(op, position, op.at(position - 1) != '[', value)) operand_value_ = to_number(value);
     const double a = accumulator_, b = operand_value_;
     switch (operation) {
       case '+': accumulator_ = to_single(a + b); break;
@@ -284,33 +301,22 @@ void StatementEngine::calculate(const Operand& op) {
       default: break;
     }
   } while (position < op.length());
-  if (target_found) number_text(accumulator_, variables_.value(target_slot_));
+  if (target != VariableTable::kNotFound) number_text(accumulator_, variables_.value(target));
 }
 
 // LINKVAR [target] operand operand ...: the character between two operands
 // is not looked at.
 void StatementEngine::link(const Operand& op) {
   int position = 2;
-  int slot = variables_.find_variable(scan(op, position, ']'));
-  const bool target_found = slot != VariableTable::kNotFound;
-  if (target_found) target_slot_ = slot;
+  const int target = variables_.find_variable(scan(op, position, ']'));
   position += 2;
-  if (op.at(position - 1) == '\'') {
-    text_accumulator_ = scan(op, position, '\'');
-  } else {
-    int source = variables_.find_variable(scan(op, position, ']'));
-    if (source != VariableTable::kNotFound) text_accumulator_ = variables_.value(source);
-  }
+  std::string_view value;
+  if (operand_value(op, position, op.at(position - 1) == '\'', value)) text_accumulator_ = value;
   do {
     position += 2;
-    if (op.at(position - 1) == '[') {
-      int source = variables_.find_variable(scan(op, position, ']'));
-      if (source != VariableTable::kNotFound) text_accumulator_ += variables_.value(source);
-    } else {
-      text_accumulator_ += scan(op, position, '\'');
-    }
+    if (operand_value(op, position, op.at(position - 1) != '[', value)) text_accumulator_ += value;
   } while (position < op.length());
-  if (target_found) variables_.value(target_slot_) = text_accumulator_;
+  if (target != VariableTable::kNotFound) variables_.value(target) = text_accumulator_;
 }
 
 // IF [name] 'text' ... | IF [name] [other] ... | IF NOT ...

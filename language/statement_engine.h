@@ -32,8 +32,20 @@ struct Dialect {
   bool if_skips_separator;
 };
 
-inline constexpr Dialect kInterpreterDialect{false, true, false, true, true};
-inline constexpr Dialect kCompiledDialect{true, false, true, false, false};
+inline constexpr Dialect kInterpreterDialect{
+    .limited_scan = false,
+    .number_from_separator = true,
+    .let_needs_value = false,
+    .if_reads_any_second_name = true,
+    .if_skips_separator = true,
+};
+inline constexpr Dialect kCompiledDialect{
+    .limited_scan = true,
+    .number_from_separator = false,
+    .let_needs_value = true,
+    .if_reads_any_second_name = false,
+    .if_skips_separator = false,
+};
 
 enum class Outcome {
   kNext,       // go on with the next statement
@@ -54,8 +66,16 @@ class StatementEngine {
 
   /// Carries out one statement of kind `kind`. Its operand position p (1 for
   /// the first character of the operand column) is text[base + p - 1].
+  /// Comments and label lines do nothing; END, HALT and EXIT end.
   /// Platform failures (colours, cursor, commands) throw Failure.
   Outcome execute(Statement kind, std::string_view text, int base);
+
+  /// Carries out one code record of a compiled program: `record` is its
+  /// opcode byte and its operand with the substitution undone. A true IF
+  /// carries out its guarded record (the rest of its operand, opcode first)
+  /// the same way, and so down the chain; csrlin is refreshed before each.
+  /// Never kGuarded; an unknown opcode or an empty record gives kNext.
+  Outcome execute_record(std::string_view record);
 
   /// csrlin (slot 3) = number_text(cursor_row()): before every line the
   /// interpreter reads, before every record a compiled program carries out.
@@ -71,16 +91,17 @@ class StatementEngine {
   /// The field, kept in token_ until the next scan: a view into the
   /// statement's text, valid while the statement is carried out.
   std::string_view scan(const Operand& op, int& position, char delimiter);
-  bool scan_ok_ = true;
 
   void print_operand(const Operand& op, bool line);
   bool number_operand(const Operand& op, int literal_from, float& x);
+  void screen_setting(Statement kind, const Operand& op);
   void declare(const Operand& op);
   void input(const Operand& op);
   void pause(const Operand& op);
   void shell(const Operand& op);
   void clear(const Operand& op);
   void let(const Operand& op);
+  bool operand_value(const Operand& op, int& position, bool quoted, std::string_view& value);
   void calculate(const Operand& op);
   void link(const Operand& op);
   Outcome condition(const Operand& op);
@@ -90,7 +111,6 @@ class StatementEngine {
   VariableTable& variables_;
   Dialect dialect_;
   CommandRunner run_command_;
-  bool malformed_ = false;
 
   // Working values kept from one statement to the next: an operand naming
   // an undeclared variable leaves the value it would have set as it was.
@@ -100,7 +120,6 @@ class StatementEngine {
   std::string text_accumulator_;   // LINKVAR
   float accumulator_ = 0;          // CALCVAR
   float operand_value_ = 0;        // CALCVAR
-  int target_slot_ = VariableTable::kNotFound;  // CALCVAR, LINKVAR
 
   std::string label_;
   std::size_t guarded_start_ = 0;

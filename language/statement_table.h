@@ -1,7 +1,13 @@
-// The statements of the script language: keyword, opcode of its code record
-// and the column of its operand. One row per statement; the interpreter's
-// dispatch, the compiler's translation, the object code writer and reader and
-// the statement engine all take their facts from here.
+// The statements of the script language, one row each: keyword, kind, the
+// opcode of its code record, the column of its operand, the shape the
+// compiler checks and where the keyword is known. The interpreter's keyword
+// dispatch, the compiler's translation, the object code writer and reader,
+// the runtime module's opcode dispatch and the test tools all take their
+// facts from here; what a statement does is the statement engine's.
+//
+// A new statement: a kind below, its row in kStatements (same place), and
+// its meaning in StatementEngine::execute. The checks at the end of this
+// file catch a row out of step.
 #pragma once
 
 #include <array>
@@ -31,49 +37,89 @@ enum class Statement {
   kGoto,      // GOTO    jump to a label
   kHalt,      // HALT    end of program
   kBeep,      // BEEP    a tone (compiled programs only)
-  kStop,      // no keyword: the end-of-program record
+  kStop,      // EXIT    end of program: the end-of-program record
+  kEnd,       // END     end of program; ends the compiler's translation
+  kLabel,     // %       a label line
+  kRemark,    // REM     a comment
 };
+
+/// What the compiler checks behind a keyword before it writes the record.
+/// The argument column is the column behind the keyword and one blank (8
+/// for ECHOLN, 5 for CLS); a variable argument has its "[" there.
+enum class Shape {
+  kPrint,             // [variable] or text; not empty
+  kInput,             // [variable]
+  kDeclarationList,   // [a],[b],...
+  kOptionalVariable,  // [variable], text or nothing
+  kNumber,            // [variable] or a number
+  kCondition,         // [a]=[b] statement, NOT [a]='text' statement
+  kAssignment,        // [a]=[b], [a]=text
+  kExpression,        // [x]=[a]+'1'...
+  kFree,              // not checked
+  kEnd,               // the translation is over (behind a condition: the
+                      // end-of-program record)
+  kLabel,             // the label record: the line as it stands
+  kComment,           // nothing written
+};
+
+/// The opcode of a statement that writes no code record of its own.
+inline constexpr int kNoOpcode = -1;
 
 struct StatementInfo {
   Statement kind;
-  std::string_view keyword;    // upper case; "" when the statement has none
-  unsigned char opcode;        // first byte of its code record
-  int operand_column;          // 0: the record has no operand
+  std::string_view keyword;  // upper case, one to eight characters
+  int opcode;                // first byte of its code record, or kNoOpcode
+  int operand_column;        // where its operand starts; 0: it has none
+  Shape shape;
+  bool interpreted;          // false: vxi does not know the keyword and
+                             // reports the line as unmatched
 };
 
-// Keep in step with the enum above.
-inline constexpr std::array<StatementInfo, 19> kStatements{{
-    {Statement::kEchoLine, "ECHOLN", 0xAF, 7},
-    {Statement::kEcho, "ECHO", 0x3E, 5},
-    {Statement::kInput, "INPUT", 0xAE, 7},
-    {Statement::kDeclare, "DEC", 0x8D, 5},
-    {Statement::kPause, "PAUSE", 0x85, 7},
-    {Statement::kShell, "SHELL", 0xEA, 7},
-    {Statement::kClear, "CLS", 0xA2, 5},
-    {Statement::kText, "TEXT", 0xA0, 6},
-    {Statement::kBack, "BACK", 0xA1, 6},
-    {Statement::kColumn, "XCUR", 0xA8, 6},
-    {Statement::kRow, "YCUR", 0xB3, 6},
-    {Statement::kIf, "IF", 0x80, 4},
-    {Statement::kLet, "LET", 0x7C, 5},
-    {Statement::kCalc, "CALCVAR", 0xF1, 9},
-    {Statement::kLink, "LINKVAR", 0x90, 9},
-    {Statement::kGoto, "GOTO", 0x95, 6},
-    {Statement::kHalt, "HALT", 0x2A, 0},
-    {Statement::kBeep, "BEEP", 0x8C, 0},
-    {Statement::kStop, "", 0x91, 0},
+// One row per kind, in the order of the enum. The order is also the order
+// in which keywords are tested: the first a line begins with decides, so a
+// keyword stands in front of every keyword it is the beginning of (ECHOLN
+// before ECHO).
+inline constexpr std::array<StatementInfo, 22> kStatements{{
+    {Statement::kEchoLine, "ECHOLN", 0xAF, 7, Shape::kPrint, true},
+    {Statement::kEcho, "ECHO", 0x3E, 5, Shape::kPrint, true},
+    {Statement::kInput, "INPUT", 0xAE, 7, Shape::kInput, true},
+    {Statement::kDeclare, "DEC", 0x8D, 5, Shape::kDeclarationList, true},
+    {Statement::kPause, "PAUSE", 0x85, 7, Shape::kOptionalVariable, true},
+    {Statement::kShell, "SHELL", 0xEA, 7, Shape::kOptionalVariable, true},
+    {Statement::kClear, "CLS", 0xA2, 5, Shape::kPrint, true},
+    {Statement::kText, "TEXT", 0xA0, 6, Shape::kNumber, true},
+    {Statement::kBack, "BACK", 0xA1, 6, Shape::kNumber, true},
+    {Statement::kColumn, "XCUR", 0xA8, 6, Shape::kNumber, true},
+    {Statement::kRow, "YCUR", 0xB3, 6, Shape::kNumber, true},
+    {Statement::kIf, "IF", 0x80, 4, Shape::kCondition, true},  // the condition record
+    {Statement::kLet, "LET", 0x7C, 5, Shape::kAssignment, true},
+    {Statement::kCalc, "CALCVAR", 0xF1, 9, Shape::kExpression, true},
+    {Statement::kLink, "LINKVAR", 0x90, 9, Shape::kExpression, true},
+    {Statement::kGoto, "GOTO", 0x95, 6, Shape::kFree, true},
+    {Statement::kHalt, "HALT", 0x2A, 0, Shape::kFree, true},
+    {Statement::kBeep, "BEEP", 0x8C, 0, Shape::kFree, false},
+    // The compiler writes the end-of-program record for EXIT, and for an END
+    // behind a condition; the runtime module carries it out as HALT.
+    {Statement::kStop, "EXIT", 0x91, 0, Shape::kFree, true},
+    {Statement::kEnd, "END", kNoOpcode, 0, Shape::kEnd, true},
+    {Statement::kLabel, "%", kNoOpcode, 0, Shape::kLabel, true},
+    {Statement::kRemark, "REM", kNoOpcode, 0, Shape::kComment, true},
 }};
 
 constexpr const StatementInfo& statement_info(Statement kind) {
-  return kStatements[static_cast<int>(kind)];
+  return kStatements[static_cast<std::size_t>(kind)];
 }
 
 namespace detail {
 constexpr std::array<signed char, 256> make_opcode_table() {
   std::array<signed char, 256> table{};
   table.fill(-1);
-  for (std::size_t i = 0; i < kStatements.size(); ++i)
-    table[kStatements[i].opcode] = static_cast<signed char>(i);
+  for (std::size_t i = 0; i < kStatements.size(); ++i) {
+    const int opcode = kStatements[i].opcode;
+    if (opcode == kNoOpcode) continue;
+    if (opcode < 0 || opcode > 0xFF) throw "an opcode is one byte";
+    table[static_cast<std::size_t>(opcode)] = static_cast<signed char>(i);
+  }
   return table;
 }
 inline constexpr std::array<signed char, 256> kOpcodeTable = make_opcode_table();
@@ -138,13 +184,16 @@ struct KeywordIndex {
   std::array<unsigned char, N> size{};
 };
 
-template <class Entry, std::size_t N>
-constexpr KeywordIndex<N> index_keywords(const std::array<Entry, N>& table) {
+/// Only the rows for which `include(row)` holds are indexed; find_keyword
+/// never gives another.
+template <class Entry, std::size_t N, class Include>
+constexpr KeywordIndex<N> index_keywords(const std::array<Entry, N>& table, Include include) {
   static_assert(N < KeywordIndex<N>::kNone);
   KeywordIndex<N> index;
   index.first.fill(KeywordIndex<N>::kNone);
   index.next.fill(KeywordIndex<N>::kNone);
   for (std::size_t k = N; k-- > 0;) {
+    if (!include(table[k])) continue;
     const std::string_view keyword = table[k].keyword;
     if (keyword.empty() || keyword.size() > 8) throw "a keyword has one to eight letters";
     const auto letter = static_cast<unsigned char>(keyword[0]);
@@ -155,6 +204,11 @@ constexpr KeywordIndex<N> index_keywords(const std::array<Entry, N>& table) {
     index.size[k] = static_cast<unsigned char>(keyword.size());
   }
   return index;
+}
+
+template <class Entry, std::size_t N>
+constexpr KeywordIndex<N> index_keywords(const std::array<Entry, N>& table) {
+  return index_keywords(table, [](const Entry&) { return true; });
 }
 
 /// The index of the first keyword of the indexed table that `text` begins
@@ -168,5 +222,51 @@ constexpr std::size_t find_keyword(const KeywordIndex<N>& index, std::string_vie
     if (text.size() >= index.size[k] && (prefix & index.mask[k]) == index.word[k]) return k;
   return N;
 }
+
+// {==== Checks on the table ====
+
+namespace detail {
+// Row i describes kind i.
+constexpr bool rows_in_step() {
+  for (std::size_t i = 0; i < kStatements.size(); ++i)
+    if (static_cast<std::size_t>(kStatements[i].kind) != i) return false;
+  return true;
+}
+constexpr bool opcodes_unique() {
+  for (std::size_t i = 0; i < kStatements.size(); ++i)
+    for (std::size_t j = i + 1; j < kStatements.size(); ++j)
+      if (kStatements[i].opcode != kNoOpcode && kStatements[i].opcode == kStatements[j].opcode)
+        return false;
+  return true;
+}
+// A keyword that begins another one stands behind it: the first keyword a
+// line begins with decides.
+constexpr bool longer_keywords_first() {
+  for (std::size_t i = 0; i < kStatements.size(); ++i)
+    for (std::size_t j = i + 1; j < kStatements.size(); ++j)
+      if (kStatements[j].keyword.size() > kStatements[i].keyword.size() &&
+          kStatements[j].keyword.starts_with(kStatements[i].keyword))
+        return false;
+  return true;
+}
+// An operand starts right behind its keyword or one separator further.
+constexpr bool operands_behind_keywords() {
+  for (const StatementInfo& row : kStatements) {
+    const int behind = static_cast<int>(row.keyword.size()) + 1;
+    if (row.operand_column != 0 && row.operand_column != behind && row.operand_column != behind + 1)
+      return false;
+  }
+  return true;
+}
+}  // namespace detail
+
+static_assert(kStatements.size() == static_cast<std::size_t>(Statement::kRemark) + 1,
+              "every kind has its row and every row its kind");
+static_assert(detail::rows_in_step(), "row i of kStatements describes kind i");
+static_assert(detail::opcodes_unique(), "each opcode names one statement");
+static_assert(detail::longer_keywords_first(), "a keyword stands in front of its beginnings");
+static_assert(detail::operands_behind_keywords(), "an operand column lies behind its keyword");
+
+// }====
 
 }  // namespace vx

@@ -33,13 +33,6 @@ constexpr std::string_view kCodeArrayHead = "MZ\x14\x14";
 
 constexpr std::string_view kPlainProgramType = "com";
 
-std::string errno_text() { return std::strerror(errno); }
-
-bool entry_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Closes a descriptor when it goes out of scope.
 struct FileDescriptor {
   int fd = -1;
@@ -155,11 +148,12 @@ void copy_executable(const std::string& source, const std::string& target) {
 // A colour change is always set_color(fg, 0). The traps are the catch blocks
 // of the stretches they cover; a trap stays armed until the next is armed.
 
-int Linker::run(std::string_view tail) {
+int Linker::run(std::string_view tail, std::string_view typed) {
   // The banner and the COC name: no trap armed.
   banner();
   color(7);
-  coc_name_ = to_lower_ascii(trim_blanks(tail));
+  coc_name_ = file_name_from_tail(tail);
+  typed_ = typed;
   if (!ask_coc_name()) return coc_file_trap();  // end of input at the prompt
   color(7);
   console_.print_text("Checking...");
@@ -167,7 +161,7 @@ int Linker::run(std::string_view tail) {
   // COC-file trap: armed from opening the COC file up to the runtime check;
   // to the end when no runtime module is needed.
   try {
-    coc_.open(coc_name_);
+    coc_.open(coc_name_, typed_);
     color(2);
     console_.print_line("Found");
     color(7);

@@ -66,10 +66,11 @@ class Linker {
   explicit Linker(Console& console) : console_(console) {}
 
   /// Links the .coc file named by the command tail (asked for when the tail
-  /// is blank); returns the exit status: 0 after "Back to OS..." on success,
-  /// kExitFailure after every failure report. A failure outside every trap
-  /// is thrown on to the caller.
-  int run(std::string_view tail);
+  /// is blank; `typed` is the tail as typed, see resolve_name); returns the
+  /// exit status: 0 after "Back to OS..." on success, kExitFailure after
+  /// every failure report. A failure outside every trap is thrown on to the
+  /// caller.
+  int run(std::string_view tail, std::string_view typed = {});
 
  private:
   void color(int fg) { console_.set_color(fg, 0); }
@@ -90,6 +91,7 @@ class Linker {
   TextInput coc_;       // channel 1: the .coc file
   TextOutput output_;   // channel 2: the executable or output file
   std::string coc_name_;
+  std::string typed_;  // the command tail as typed
   std::string runtime_module_;
   std::string program_type_;
   std::string executable_;

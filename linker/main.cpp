@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
   return vx::run_program("vxlk", [&](vx::Console& console) {
     vx::Linker linker(console);
-    return linker.run(vx::command_tail(argc, argv));
+    return linker.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));
   });
 }

@@ -7,8 +7,7 @@
 
 #include "common/failure.h"
 #include "common/number_text.h"
-#include "language/statement_table.h"
-#include "language/coc_format.h"
+#include "language/code_flow.h"
 #include "runtime/module_seal.h"
 
 namespace vx {
@@ -27,8 +26,6 @@ constexpr CodeStartSlot unsealed_slot() {
 // the link (module_seal.h); volatile, so that every read takes the patched
 // bytes from the file's image and never the 0 the compiler saw.
 const volatile CodeStartSlot kCodeStartSlot = unsealed_slot();
-
-constexpr int kNoOpcode = -1;  // an empty record has no opcode byte
 
 }  // namespace
 
@@ -113,13 +110,7 @@ Runtime::Flow Runtime::run_group(Place& place) {
       return Flow::kEnd;
     }
     const GroupReader::Take take = reader.next(record);
-    switch (take) {
-      case GroupReader::Take::kGroupEnd: return Flow::kNextGroup;
-      case GroupReader::Take::kProgramEnd: return Flow::kEnd;
-      case GroupReader::Take::kDamaged: return Flow::kRuntimeError;
-      case GroupReader::Take::kLabel:
-      case GroupReader::Take::kRecord: break;
-    }
+    if (!is_record(take)) return flow_after_take(take);
     if (searching_) {
       // Byte for byte as read: label records are written unsubstituted.
       if (record == label_sought_) {
@@ -131,37 +122,16 @@ Runtime::Flow Runtime::run_group(Place& place) {
     }
     if (take == GroupReader::Take::kLabel) continue;
     const std::size_t at = static_cast<std::size_t>(record.data() - bytes.data());
-    const Flow flow = run_record(record, std::string_view(clear_groups_[place.group]).substr(at, record.size()));
+    const Flow flow = run_record(std::string_view(clear_groups_[place.group]).substr(at, record.size()));
     if (flow != Flow::kNext) return flow;
   }
 }
 
-// One record: its opcode byte, its operand in clear. A true IF hands over
-// its guarded record (the rest of the operand, already in clear), which is
-// carried out as a record of its own.
-Runtime::Flow Runtime::run_record(std::string_view record, std::string_view record_in_clear) {
-  // The opcode as read; the operand with the substitution undone.
-  int opcode = record.empty() ? kNoOpcode : static_cast<unsigned char>(record[0]);
-  std::string_view operand = record_in_clear.empty() ? record_in_clear : record_in_clear.substr(1);
-  for (;;) {
-    engine_.refresh_cursor_row();
-    const StatementInfo* info = opcode == kNoOpcode ? nullptr : statement_for_opcode(opcode);
-    if (!info) return Flow::kNext;  // unknown opcodes and empty records are passed over
-    switch (engine_.execute(info->kind, operand, 0)) {
-      case Outcome::kNext: return Flow::kNext;
-      case Outcome::kEnd: return Flow::kEnd;
-      case Outcome::kMalformed: return Flow::kRuntimeError;
-      case Outcome::kJump:
-        label_sought_ = engine_.label();
-        return Flow::kJump;
-      case Outcome::kGuarded: {
-        const std::string_view guarded = operand.substr(engine_.guarded_start());
-        opcode = guarded.empty() ? kNoOpcode : static_cast<unsigned char>(guarded[0]);
-        operand = guarded.empty() ? guarded : guarded.substr(1);
-        break;
-      }
-    }
-  }
+// One record in clear, carried out with its IF-guarded chain by the engine.
+Runtime::Flow Runtime::run_record(std::string_view record_in_clear) {
+  const Outcome outcome = engine_.execute_record(record_in_clear);
+  if (outcome == Outcome::kJump) label_sought_ = engine_.label();
+  return flow_after_record(outcome);
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

@@ -14,6 +14,7 @@
 #include "common/console.h"
 #include "common/shell_files.h"
 #include "common/variable_table.h"
+#include "language/code_flow.h"
 #include "language/statement_engine.h"
 
 namespace vx {
@@ -46,7 +47,7 @@ class Runtime {
   int run(const std::string& command_tail);
 
  private:
-  enum class Flow { kNext, kNextGroup, kJump, kEnd, kRuntimeError };
+  using Flow = CodeFlow;
   // Where reading goes on: a group (counted from 0) and a byte in it.
   struct Place {
     std::size_t group = 0;
@@ -55,7 +56,7 @@ class Runtime {
   void open_code();
   const std::string& group(std::size_t index);
   Flow run_group(Place& place);
-  Flow run_record(std::string_view record, std::string_view record_in_clear);
+  Flow run_record(std::string_view record_in_clear);
   int runtime_error_report();
 
   Console& console_;

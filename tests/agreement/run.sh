@@ -20,11 +20,15 @@ for script in "$examples"/*.vx "$here"/*.vx; do
   done
   dir="$work/$name"
   mkdir -p "$dir" && cp "$script" "$dir/" && cd "$dir" || exit 2
-  VX_SCREEN=vxi.screen vxi "$name.vx" < "$input" > vxi.out 2>&1
+  # Each program may run 30 seconds: one that never ends fails the script.
+  VX_SCREEN=vxi.screen timeout 30 vxi "$name.vx" < "$input" > vxi.out 2>&1
   vxi_status=$?
-  vxc "$name.vx" > compile.out 2>&1 || { echo "FAIL $name: vxc failed"; cat compile.out; failed=1; continue; }
-  VX_SCREEN=exe.screen "./$name.exe" < "$input" > exe.out 2>&1
+  timeout 30 vxc "$name.vx" > compile.out 2>&1 || { echo "FAIL $name: vxc failed"; cat compile.out; failed=1; continue; }
+  VX_SCREEN=exe.screen timeout 30 "./$name.exe" < "$input" > exe.out 2>&1
   exe_status=$?
+  if [ "$vxi_status" = 124 ] || [ "$exe_status" = 124 ]; then
+    echo "FAIL $name: still running after 30 seconds (vxi $vxi_status, compiled $exe_status)"; failed=1; continue
+  fi
   if ! cmp -s <(tail -n +5 vxi.out) exe.out; then
     echo "FAIL $name: transcripts differ"; diff <(tail -n +5 vxi.out) exe.out | head -20; failed=1
   fi

@@ -14,24 +14,13 @@ for script in pause input; do
   (cd "$TERM_SCRATCH" && VX_FAST=1 "$bin/vxc" $script.vx >/dev/null) || fail "cannot compile $script.vx"
 done
 
-# Waits (up to 10 s) until the window's terminal has left canonical mode.
-wait_key_mode() {
-  local tty
-  tty=$(tmux -L "$TERM_SOCKET" display -p -t vx '#{pane_tty}')
-  for _ in $(seq 1 100); do
-    stty -F "$tty" -a | tr ' ' '\n' | grep -qx -- '-icanon' && return 0
-    sleep 0.1
-  done
-  fail "the terminal never went to key mode"
-}
-
 # run PROGRAM SIGNAL STATUS: the program (its pid in a file) waits, gets the
 # signal, must end with STATUS.
 run() {
   rm -f "$TERM_SCRATCH/pid"
   term_start "sh -c 'echo \$\$ >pid; exec $1'"
   term_wait "ing"
-  wait_key_mode
+  term_wait_key_mode
   if [ "$2" = INT ]; then term_keys C-c; else kill -TERM "$(cat "$TERM_SCRATCH/pid")"; fi
   term_expect_end "$3"
   term_screen | grep -q never && fail "$1 went on after SIG$2"

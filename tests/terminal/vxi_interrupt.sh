@@ -9,7 +9,7 @@ printf 'DEC [a]\nECHOLN typing\nINPUT [a]\nECHOLN never\n' > "$TERM_SCRATCH/inpu
 for script in pause.vx input.vx; do
   term_start "$bin/vxi $script"
   term_wait "ing"
-  sleep 0.3
+  term_wait_key_mode
   term_keys a C-c
   term_expect_end 130
   term_screen | grep -q never && fail "$script went on after Ctrl-C"

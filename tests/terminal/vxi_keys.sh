@@ -18,6 +18,7 @@ ECHOLN ]
 VX
 term_start "NO_COLOR=1 $bin/vxi keys.vx"
 term_wait "press"
+term_wait_key_mode
 term_keys Up
 term_keys F5
 term_keys o k Enter

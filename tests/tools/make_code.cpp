@@ -4,8 +4,8 @@
 //
 //   vx_make_code [--no-end] < listing
 //     one record a line, grouped as the compiler groups them (CocWriter):
-//       KEYWORD|operand  a code record: ECHOLN, ECHO, ..., HALT, BEEP, or STOP
-//                        for the end-of-program opcode; the operand exactly as
+//       KEYWORD|operand  a code record: ECHOLN, ECHO, ..., HALT, BEEP, or EXIT
+//                        for the end-of-program record; the operand exactly as
 //                        it stands behind the "|" (trailing blanks included),
 //                        as the source text from the operand column
 //       IF|condition     a condition record (not counted)
@@ -30,19 +30,33 @@ namespace {
 
 using vx::Statement;
 
+// The statement whose code record a listing line names: its keyword as in
+// the statement table (EXIT for the end-of-program record).
 bool statement_named(std::string_view name, Statement& kind) {
-  if (name == "STOP") {
-    kind = Statement::kStop;
-    return true;
-  }
   for (const auto& info : vx::kStatements) {
-    if (!info.keyword.empty() && info.keyword == name) {
+    if (info.keyword == name && (info.opcode != vx::kNoOpcode)) {
       kind = info.kind;
       return true;
     }
   }
   return false;
 }
+
+// The opcodes of the kinds for which `pick` holds, in the table's order.
+template <class Pick>
+constexpr std::string opcodes_where(Pick pick) {
+  std::string bytes;
+  for (const auto& info : vx::kStatements)
+    if (info.opcode != vx::kNoOpcode && pick(info.kind)) bytes.push_back(static_cast<char>(info.opcode));
+  return bytes;
+}
+
+// Kinds that noise must not hold: they jump, start commands or wait.
+constexpr bool forbidden(Statement kind) {
+  return kind == Statement::kGoto || kind == Statement::kShell || kind == Statement::kPause;
+}
+// Kinds that end the program: noise holds them only as stray bytes.
+constexpr bool ending(Statement kind) { return kind == Statement::kHalt || kind == Statement::kStop; }
 
 int write_listing(bool end_marker) {
   vx::StringOutput out;
@@ -78,17 +92,18 @@ int write_listing(bool end_marker) {
 // (a damaged group, at the end). The engine (mt19937) gives the same bytes on
 // every host.
 int write_noise(unsigned long seed, long length) {
-  static constexpr std::string_view kOpcodes =
-      "\xAF\x3E\xAE\x8D\xA2\xA0\xA1\xA8\xB3\x80\x7C\xF1\x90\x8C%";
+  // Records open with an opcode, or with the label mark.
+  const std::string kOpcodes =
+      opcodes_where([](Statement kind) { return !forbidden(kind) && !ending(kind); }) + vx::kLabelMark;
+  const std::string kForbidden = opcodes_where(forbidden);
   static constexpr std::string_view kPieces[] = {
       "[n]", "[o]", "[pfeyva]", "'1'", "'k'", "' 5'", "=", "+", "-", "*", "/", ",",
       " ", ".", "NOT ", "[", "]", "'", "4", "-2", "90", ""};
-  static constexpr std::string_view kForbidden = "\x95\xEA\x85";  // GOTO, SHELL, PAUSE
   std::mt19937 engine(static_cast<std::mt19937::result_type>(seed));
   auto any_byte = [&] {
     char byte;
     do byte = static_cast<char>(engine() & 0xFF);
-    while (kForbidden.find(byte) != std::string_view::npos);
+    while (kForbidden.find(byte) != std::string::npos);
     return byte;
   };
   std::string bytes;

@@ -1,0 +1,431 @@
+// Tests of the statement engine below the programs. A harness gives the
+// engine a console without real time whose keys come from a pipe (typed
+// keys in terminal mode, or lines as from a file), reads the screen back from
+// the console's model and records SHELL lines. Each statement runs in both
+// dialects side by side: as vxi hands it over (the whole statement text) and
+// as a compiled program does (the text from the statement's operand column
+// on, which is what the compiler writes into its record).
+#include "language/statement_engine.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/failure.h"
+
+namespace vx {
+namespace {
+
+// What the console's keyboard is: typed keys (non-canonical, decoded,
+// echoed by the line editor) or lines from a pipe.
+enum class Keyboard { kPipe, kTerminal };
+
+int null_fd() {
+  static const int fd = [] {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) std::abort();
+    // The console's key mode switches the process's standard input: keep a
+    // terminal the tests were started from out of its reach.
+    if (::isatty(STDIN_FILENO)) ::dup2(null, STDIN_FILENO);
+    return null;
+  }();
+  return fd;
+}
+
+// The keys of one run: written into a pipe whose writing end is then closed,
+// so that the console meets the end of input behind them.
+class FedKeys {
+ public:
+  explicit FedKeys(std::string_view keys) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    if (::write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+    ::close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~FedKeys() { ::close(fd_); }
+  FedKeys(const FedKeys&) = delete;
+  FedKeys& operator=(const FedKeys&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Console::Options options(int in_fd, Keyboard keyboard) {
+  Console::Options o;
+  o.terminal_output = false;
+  o.terminal_input = keyboard == Keyboard::kTerminal;
+  o.color = false;
+  o.out_fd = null_fd();
+  o.in_fd = in_fd;
+  o.real_time = false;
+  return o;
+}
+
+// The statement's row, found by its keyword as both programs find it.
+constexpr auto kKeywords = index_keywords(kStatements);
+const StatementInfo& row_of(std::string_view statement) {
+  const std::size_t k = find_keyword(kKeywords, statement);
+  if (k == kStatements.size()) throw std::invalid_argument("no keyword: " + std::string(statement));
+  return kStatements[k];
+}
+
+std::string outcome_name(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kNext: return "next";
+    case Outcome::kJump: return "jump";
+    case Outcome::kEnd: return "end";
+    case Outcome::kGuarded: return "guarded";
+    case Outcome::kMalformed: return "malformed";
+  }
+  return "?";
+}
+
+class EngineHarness {
+ public:
+  EngineHarness(const Dialect& dialect, std::string_view keys, Keyboard keyboard = Keyboard::kPipe)
+      : keys_(keys),
+        console_(options(keys_.fd(), keyboard)),
+        engine_(console_, variables_, dialect,
+                [this](const std::string& line) { commands_.push_back(line); }),
+        compiled_(dialect.limited_scan) {
+    variables_.set_builtin(VariableTable::kOwnName, "ownname", "PROG");
+    variables_.set_builtin(VariableTable::kCommandLine, "cmdln", "A B");
+    variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
+  }
+
+  /// Carries out one statement text (keyword first, no blanks around it) as
+  /// the dialect's program hands it to the engine: its outcome's name, or
+  /// "failure" when a platform operation failed.
+  std::string run(std::string_view statement) {
+    const StatementInfo& row = row_of(statement);
+    const std::size_t column = static_cast<std::size_t>(row.operand_column);
+    guarded_ = false;
+    try {
+      Outcome outcome;
+      if (!compiled_) {
+        text_ = statement;
+        outcome = engine_.execute(row.kind, text_, row.operand_column - 1);
+      } else {
+        text_ = column == 0 || column > statement.size() ? std::string_view() : statement.substr(column - 1);
+        outcome = engine_.execute(row.kind, text_, 0);
+      }
+      guarded_ = outcome == Outcome::kGuarded;
+      return outcome_name(outcome);
+    } catch (const Failure&) {
+      return "failure";
+    }
+  }
+
+  /// One code record in clear (compiled programs): its outcome's name.
+  std::string run_record(std::string_view record) {
+    text_ = record;
+    return outcome_name(engine_.execute_record(text_));
+  }
+
+  /// What the run left: "[name]" a variable's value ("-" when it is not
+  /// declared), "row N" a screen row without its trailing blanks, "cell R C"
+  /// a cell's character, foreground and background, "cursor", "commands"
+  /// (the SHELL lines, joined by "|"), "label" (after a jump) and "guarded"
+  /// (the text from where a true IF's statement starts; "-" behind any
+  /// other outcome).
+  std::string look(std::string_view what) {
+    if (what.front() == '[') {
+      const int slot = variables_.find_variable(what.substr(1, what.size() - 2));
+      return slot == VariableTable::kNotFound ? "-" : variables_.value(slot);
+    }
+    std::vector<std::string> lines;
+    std::istringstream dump(console_.screen_dump());
+    for (std::string line; std::getline(dump, line);) lines.push_back(line);
+    std::istringstream words{std::string(what)};
+    std::string word;
+    int row = 0, column = 0;
+    words >> word >> row >> column;
+    if (word == "row") {
+      std::string text = lines[static_cast<std::size_t>(row - 1)];
+      return text.erase(text.find_last_not_of(' ') + 1);
+    }
+    if (word == "cell") {
+      const auto r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(column - 1);
+      return std::string{lines[r][c], ' ', lines[25 + r][c], ' ', lines[50 + r][c]};
+    }
+    if (word == "cursor") return lines[75].substr(7);
+    if (word == "commands") {
+      std::string joined;
+      for (const std::string& line : commands_) joined += (joined.empty() ? "" : "|") + line;
+      return joined;
+    }
+    if (word == "label") return engine_.label();
+    if (word == "guarded") return guarded_ ? std::string(text_.substr(engine_.guarded_start())) : "-";
+    throw std::invalid_argument("nothing to look at: " + std::string(what));
+  }
+
+  /// The looks' results, joined by " | ".
+  std::string looks(const std::vector<std::string_view>& whats) {
+    std::string joined;
+    for (std::size_t i = 0; i < whats.size(); ++i) joined += (i == 0 ? "" : " | ") + look(whats[i]);
+    return joined;
+  }
+
+ private:
+  FedKeys keys_;
+  Console console_;
+  VariableTable variables_;
+  std::vector<std::string> commands_;
+  StatementEngine engine_;
+  bool compiled_;
+  bool guarded_ = false;  // the last statement was a true IF
+  std::string text_;  // the statement being carried out: the engine's views point into it
+};
+
+// {==== execute, in both dialects ====
+
+struct Seen {
+  std::string outcome;  // of the statement itself
+  std::string looks;    // the looks' results, joined by " | "
+};
+
+struct Case {
+  std::string_view name;
+  std::vector<std::string_view> before;  // run first, in the same dialect
+  std::string_view statement;
+  std::vector<std::string_view> looks;
+  Seen interpreted;
+  Seen compiled = {};                    // no outcome: as interpreted
+  std::vector<std::string_view> after = {};  // run behind it, before the looks
+  std::string_view keys = {};
+  Keyboard keyboard = Keyboard::kPipe;
+};
+
+Seen run_case(const Case& c, const Dialect& dialect) {
+  EngineHarness harness(dialect, c.keys, c.keyboard);
+  for (std::string_view statement : c.before) harness.run(statement);
+  Seen seen{harness.run(c.statement), ""};
+  for (std::string_view statement : c.after) harness.run(statement);
+  seen.looks = harness.looks(c.looks);
+  return seen;
+}
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + std::string(c.statement));
+    const Seen interpreted = run_case(c, kInterpreterDialect);
+    EXPECT_EQ(interpreted.outcome, c.interpreted.outcome) << "interpreted";
+    EXPECT_EQ(interpreted.looks, c.interpreted.looks) << "interpreted";
+    const Seen& expected = c.compiled.outcome.empty() ? c.interpreted : c.compiled;
+    const Seen compiled = run_case(c, kCompiledDialect);
+    EXPECT_EQ(compiled.outcome, expected.outcome) << "compiled";
+    EXPECT_EQ(compiled.looks, expected.looks) << "compiled";
+  }
+}
+
+const std::string kLongName(300, 'n');
+const std::string kEchoLongName = "ECHOLN [" + kLongName + "]";
+const std::string kDeclareLongName = "DEC [" + kLongName + "]";
+const std::string kLetLongName = "LET [" + kLongName + "] far";
+constexpr std::string_view kCommas = "Commas are not allowed in the answer; type it again.";
+
+TEST(StatementEngine, Output) {
+  expect_cases({
+      {"line", {}, "ECHOLN hello", {"row 1", "cursor"}, {"next", "hello | 2 1"}},
+      {"text stays on its row", {}, "ECHO hi", {"row 1", "cursor"}, {"next", "hi | 1 3"}},
+      {"case kept, blank kept", {}, "ECHO  Mixed Case", {"row 1"}, {"next", " Mixed Case"}},
+      {"ECHO. prints a blank", {}, "ECHO.", {"cursor"}, {"next", "1 2"}},
+      {"ECHOLN. an empty line", {}, "ECHOLN.", {"cursor"}, {"next", "2 1"}},
+      {"variable", {"DEC [a]", "LET [a] v w"}, "ECHOLN [a]", {"row 1"}, {"next", "v w"}},
+      {"undeclared prints nothing", {}, "ECHOLN [zz]", {"cursor"}, {"next", "1 1"}},
+      {"built-in", {}, "ECHO [cmdln]", {"row 1"}, {"next", "A B"}},
+      {"open name", {}, "ECHOLN [a", {"cursor"}, {"failure", "1 1"}, {"malformed", "1 1"}},
+      // The compiled scan gives up at position 255; the interpreter's does not.
+      {"long name", {kDeclareLongName, kLetLongName}, kEchoLongName, {"row 1"},
+       {"next", "far"}, {"malformed", ""}},
+      {"tone", {}, "BEEP", {"cursor"}, {"next", "1 1"}},
+  });
+}
+
+TEST(StatementEngine, ScreenSettings) {
+  expect_cases({
+      {"foreground", {}, "TEXT 14", {"cell 1 1"}, {"next", "x E 0"}, {}, {"ECHO x"}},
+      {"background", {}, "BACK 1", {"cell 1 1"}, {"next", "x 7 1"}, {}, {"ECHO x"}},
+      {"blinking", {}, "TEXT 31", {"cell 1 1"}, {"next", "x V 0"}, {}, {"ECHO x"}},
+      {"halves to even", {}, "TEXT 2.5", {"cell 1 1"}, {"next", "x 2 0"}, {}, {"ECHO x"}},
+      {"just above -1 is 0", {}, "TEXT -0.5", {"cell 1 1"}, {"next", "x 0 0"}, {}, {"ECHO x"}},
+      {"-1 changes nothing", {}, "TEXT -1", {"cell 1 1"}, {"next", "x 7 0"}, {}, {"ECHO x"}},
+      {"out of range", {}, "TEXT 32", {"cell 1 1"}, {"failure", "x 7 0"}, {}, {"ECHO x"}},
+      {"background out of range", {}, "BACK 8", {"cell 1 1"}, {"failure", "x 7 0"}, {}, {"ECHO x"}},
+      {"from a variable", {"DEC [c]", "LET [c] 4"}, "TEXT [c]", {"cell 1 1"}, {"next", "x 4 0"}, {},
+       {"ECHO x"}},
+      {"undeclared variable", {}, "TEXT [zz]", {"cell 1 1"}, {"next", "x 7 0"}, {}, {"ECHO x"}},
+      // vxi takes the number from the separator on: "=4" is 0.
+      {"separator", {}, "TEXT=4", {"cell 1 1"}, {"next", "x 0 0"}, {"next", "x 4 0"}, {"ECHO x"}},
+      {"column", {}, "XCUR 40", {"cursor"}, {"next", "1 40"}},
+      {"row", {}, "YCUR 5", {"cursor"}, {"next", "5 1"}},
+      {"row keeps the column", {"ECHO abc"}, "YCUR 3", {"cursor"}, {"next", "3 4"}},
+      {"row 0 changes nothing", {}, "YCUR 0", {"cursor"}, {"next", "1 1"}},
+      {"row 26", {}, "YCUR 26", {"cursor"}, {"failure", "1 1"}},
+      {"column halves to even", {}, "XCUR 2.5", {"cursor"}, {"next", "1 2"}},
+      {"column from the separator", {}, "XCUR=7", {"cursor"}, {"next", "1 1"}, {"next", "1 7"}},
+      {"clear", {"ECHOLN junk"}, "CLS", {"row 1", "cursor"}, {"next", " | 1 1"}},
+      {"clear to a background", {"ECHOLN junk"}, "CLS 1", {"cell 1 1", "cell 25 80"},
+       {"next", "x 7 1 |   7 1"}, {}, {"ECHO x"}},
+      {"clear, undeclared variable", {"ECHOLN junk"}, "CLS [zz]", {"row 1"}, {"next", "junk"}},
+  });
+}
+
+TEST(StatementEngine, Variables) {
+  expect_cases({
+      {"declare", {}, "DEC [a],[b]", {"[a]", "[b]", "[c]"}, {"next", " |  | -"}},
+      {"declare, no comma", {}, "DEC [a] [b]", {"[a]", "[b]"}, {"next", " | -"}},
+      {"let text", {"DEC [a]"}, "LET [a] hello there", {"[a]"}, {"next", "hello there"}},
+      {"let copies", {"DEC [a],[b]", "LET [b] x"}, "LET [a] [b]", {"[a]"}, {"next", "x"}},
+      // An undeclared source leaves the working value of the last copy.
+      {"let from undeclared", {"DEC [a]", "LET [a] old"}, "LET [a] [zz]", {"[a]"}, {"next", ""}},
+      {"let keeps the last copy", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "LET [a] y"}, "LET [a] [zz]",
+       {"[a]"}, {"next", "x"}},
+      // A compiled LET needs a value.
+      {"let nothing", {"DEC [a]", "LET [a] old"}, "LET [a]", {"[a]"}, {"next", "old"},
+       {"malformed", "old"}},
+      {"count", {"DEC [n]"}, "CALCVAR [n]=[n]+'1'", {"[n]"}, {"next", " 1"}},
+      {"left to right", {"DEC [n]"}, "CALCVAR [n]='2'+'3'*'4'", {"[n]"}, {"next", " 20"}},
+      {"single precision", {"DEC [n]"}, "CALCVAR [n]='1'/'3'", {"[n]"}, {"next", " .3333333"}},
+      {"division by zero", {"DEC [n]"}, "CALCVAR [n]='5'/'0'", {"[n]"}, {"next", " 5"}},
+      {"held at the largest", {"DEC [n]"}, "CALCVAR [n]='3E38'*'10'", {"[n]"}, {"next", " 3.402823E+38"}},
+      {"unknown operator", {"DEC [n]"}, "CALCVAR [n]='7'%'2'", {"[n]"}, {"next", " 7"}},
+      {"open quote", {"DEC [n]"}, "CALCVAR [n]='1'+'2", {"[n]"}, {"failure", ""}, {"malformed", ""}},
+      {"join", {"DEC [a],[t]", "LET [a] hi"}, "LINKVAR [t]=[a]+' x'", {"[t]"}, {"next", "hi x"}},
+      {"join undeclared", {"DEC [t]"}, "LINKVAR [t]='a'+[zz]+'b'", {"[t]"}, {"next", "ab"}},
+      {"undeclared target", {"DEC [t]"}, "LINKVAR [zz]='a'+'b'", {"[t]"}, {"next", ""}},
+  });
+}
+
+TEST(StatementEngine, Keyboard) {
+  const std::string commas_row = std::string(kCommas);
+  expect_cases({
+      {"a line", {"DEC [a]"}, "INPUT [a]", {"[a]", "cursor"}, {"next", "yes | 2 1"}, {}, {}, "yes\n"},
+      {"blanks at both ends go", {"DEC [a]"}, "INPUT [a]", {"[a]"}, {"next", "yes"}, {}, {}, "  yes \r\n"},
+      {"a comma asks again", {"DEC [a]"}, "INPUT [a]", {"[a]", "row 2"}, {"next", "ok | " + commas_row},
+       {}, {}, "a,b\nok\n"},
+      {"a comma in quotes", {"DEC [a]"}, "INPUT [a]", {"[a]"}, {"next", "a,b"}, {}, {}, "\"a,b\"\n"},
+      {"a comma behind quotes", {"DEC [a]"}, "INPUT [a]", {"[a]", "row 2"},
+       {"next", "ok | " + commas_row}, {}, {}, "\"a\" ,b\nok\n"},
+      {"text behind quotes", {"DEC [a]"}, "INPUT [a]", {"[a]"}, {"next", "\"ab\" c"}, {}, {}, "\"ab\" c\n"},
+      {"blanks behind quotes", {"DEC [a]"}, "INPUT [a]", {"[a]"}, {"next", "a b"}, {}, {}, "\"a b\"  \n"},
+      {"no closing quote", {"DEC [a]"}, "INPUT [a]", {"[a]"}, {"next", "ab, c"}, {}, {}, "\"ab, c\n"},
+      {"end of input", {"DEC [a]", "LET [a] old"}, "INPUT [a]", {"[a]"}, {"next", ""}},
+      {"undeclared reads nothing", {"DEC [a]"}, "INPUT [zz]", {"[a]"}, {"next", "left"}, {}, {"INPUT [a]"},
+       "left\n"},
+      // Typed: the line is echoed, backspace edits, arrows and function keys
+      // edit nothing, a comma asks again.
+      {"typed", {"DEC [a]"}, "INPUT [a]", {"[a]", "row 1"}, {"next", "ac | ac"}, {}, {}, "ab\x7f" "c\r",
+       Keyboard::kTerminal},
+      {"typed arrows", {"DEC [a]"}, "INPUT [a]", {"[a]"}, {"next", "abcd"}, {}, {},
+       "a\x1b[Db\x1b[Cc\x1b[A\x1b[Bd\x1bOP\x1b[3~\r", Keyboard::kTerminal},
+      {"typed comma", {"DEC [a]"}, "INPUT [a]", {"[a]", "row 2"}, {"next", "ok | " + commas_row}, {}, {},
+       "x,y\rok\r", Keyboard::kTerminal},
+      // PAUSE waits for a key and takes it; PAUSE n ends early at a key,
+      // which stays for the next read.
+      {"pause takes a key", {"DEC [a]"}, "PAUSE", {"[a]"}, {"next", "ey"}, {}, {"INPUT [a]"}, "key\n"},
+      {"pause n leaves the key", {"DEC [a]"}, "PAUSE 3", {"[a]"}, {"next", "key"}, {}, {"INPUT [a]"},
+       "key\n"},
+      {"pause at end of input", {}, "PAUSE", {"cursor"}, {"next", "1 1"}},
+      {"pause [t] at 0 waits not", {"DEC [a],[t]"}, "PAUSE [t]", {"[a]"}, {"next", "key"}, {},
+       {"INPUT [a]"}, "key\n"},
+      {"pause takes a typed arrow", {"DEC [a]"}, "PAUSE", {"[a]"}, {"next", "k"}, {}, {"INPUT [a]"},
+       "\x1b[Ak\r", Keyboard::kTerminal},
+  });
+}
+
+TEST(StatementEngine, CommandsAndJumps) {
+  expect_cases({
+      {"command", {}, "SHELL ls -l", {"commands"}, {"next", "ls -l"}},
+      {"command from a variable", {"DEC [c]", "LET [c] echo hi"}, "SHELL [c]", {"commands"},
+       {"next", "echo hi"}},
+      {"undeclared command", {}, "SHELL [zz]", {"commands"}, {"next", ""}},
+      {"jump", {}, "GOTO loop", {"label"}, {"jump", "%loop"}},
+      {"jump, case kept", {}, "GOTO Loop 2", {"label"}, {"jump", "%Loop 2"}},
+      {"halt", {}, "HALT", {}, {"end", ""}},
+      {"exit", {}, "EXIT", {}, {"end", ""}},
+      {"end", {}, "END", {}, {"end", ""}},
+      {"comment", {}, "REM ECHO x", {"cursor"}, {"next", "1 1"}},
+      {"label line", {}, "%loop", {"cursor"}, {"next", "1 1"}},
+  });
+}
+
+TEST(StatementEngine, Conditions) {
+  expect_cases({
+      // vxi's statement starts behind one separator, a compiled one right
+      // behind the condition (where the compiler put its record).
+      {"holds", {"DEC [a]", "LET [a] x"}, "IF [a]='x' ECHO yes", {"guarded"}, {"guarded", "ECHO yes"},
+       {"guarded", " ECHO yes"}},
+      {"fails", {"DEC [a]", "LET [a] y"}, "IF [a]='x' ECHO yes", {}, {"next", ""}},
+      {"not", {"DEC [a]", "LET [a] y"}, "IF NOT [a]='x' GOTO out", {"guarded"}, {"guarded", "GOTO out"},
+       {"guarded", " GOTO out"}},
+      {"not, any case", {"DEC [a]"}, "IF not [a]=[a] GOTO out", {}, {"next", ""}},
+      {"two variables", {"DEC [a],[b]", "LET [a] q", "LET [b] q"}, "IF [a]=[b] HALT", {"guarded"},
+       {"guarded", "HALT"}, {"guarded", " HALT"}},
+      // A second operand opened by neither "'" nor "[": vxi reads a name
+      // behind the opening character all the same; a compiled program reads
+      // nothing and compares with the first name.
+      {"other opening", {"DEC [a],[b]", "LET [a] q", "LET [b] q"}, "IF [a]=(b] HALT", {"guarded"},
+       {"guarded", "HALT"}, {"next", "-"}},
+      {"other opening, compiled", {"DEC [a],[b]", "LET [a] a", "LET [b] q"}, "IF [a]=(b] HALT",
+       {"guarded"}, {"next", "-"}, {"guarded", "b] HALT"}},
+      {"undeclared keeps the last comparison", {}, "IF [zz]='' ECHO e", {"guarded"}, {"guarded", "ECHO e"},
+       {"guarded", " ECHO e"}},
+      {"open quote", {"DEC [a]"}, "IF [a]='x ECHO", {}, {"failure", ""}, {"malformed", ""}},
+  });
+}
+
+// }====
+
+// {==== The record step of compiled programs ====
+
+std::string record(Statement kind, std::string_view operand) {
+  return static_cast<char>(statement_info(kind).opcode) + std::string(operand);
+}
+
+TEST(StatementEngine, RecordsWithTheirConditions) {
+  const std::string holds = record(Statement::kIf, "[a]='x'");
+  const std::string fails = record(Statement::kIf, "[a]='y'");
+  const struct {
+    std::string_view name;
+    std::string record;
+    std::string outcome;
+    std::vector<std::string_view> looks;
+    std::string seen;
+  } cases[] = {
+      {"a record", record(Statement::kEchoLine, " hi"), "next", {"row 1"}, "hi"},
+      {"guarded", holds + record(Statement::kEcho, " yes"), "next", {"row 1"}, "yes"},
+      {"not guarded", fails + record(Statement::kEcho, " yes"), "next", {"row 1"}, ""},
+      {"a chain", holds + holds + record(Statement::kHalt, ""), "end", {}, ""},
+      {"a chain that fails", holds + fails + record(Statement::kHalt, ""), "next", {}, ""},
+      {"guarded jump", holds + record(Statement::kGoto, "out"), "jump", {"label"}, "%out"},
+      {"guarded malformed", holds + record(Statement::kInput, "[a"), "malformed", {}, ""},
+      {"csrlin before each", record(Statement::kEchoLine, " x"), "next", {"[csrlin]"}, " 1"},
+      {"csrlin in the chain", record(Statement::kIf, "[csrlin]=' 1'") + record(Statement::kEcho, " [csrlin]"),
+       "next", {"row 1"}, " 1"},
+      {"unknown opcode", "Zzz", "next", {"cursor"}, "1 1"},
+      {"empty record", "", "next", {"cursor"}, "1 1"},
+      {"nothing behind the condition", holds, "next", {"cursor"}, "1 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness harness(kCompiledDialect, "");
+    harness.run("DEC [a]");
+    harness.run("LET [a] x");
+    EXPECT_EQ(harness.run_record(c.record), c.outcome);
+    EXPECT_EQ(harness.looks(c.looks), c.seen);
+  }
+}
+
+// }====
+
+}  // namespace
+}  // namespace vx
