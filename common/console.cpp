@@ -268,11 +268,6 @@ void Console::locate_column(int col) {
   locate(row_, col);
 }
 
-int Console::cursor_row() {
-  know_cursor();
-  return row_;
-}
-
 void Console::clear_screen() {
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);

@@ -50,7 +50,10 @@ class Console {
   void locate(int row);
   void locate(int row, int col);
   void locate_column(int col);
-  int cursor_row();
+  int cursor_row() {
+    if (!cursor_known_) know_cursor();
+    return row_;
+  }
   /// Blanks the screen in the background colour; cursor to 1,1.
   void clear_screen();
 

@@ -204,16 +204,34 @@ bool entry_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool file_stamp(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  constexpr std::int64_t kNanoseconds = 1000000000;
+namespace {
+
+constexpr std::int64_t kNanoseconds = 1000000000;
+
+FileStamp stamp_of(const struct stat& st) {
+  FileStamp stamp;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.size = st.st_size;
   stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * kNanoseconds + st.st_mtim.tv_nsec;
   stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * kNanoseconds + st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+}  // namespace
+
+bool file_stamp(const std::string& path, FileStamp& stamp) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp = stamp_of(st);
   return true;
+}
+
+bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns) {
+  // File systems keep times in steps of a clock tick, a second or two
+  // seconds; a change within the step of the last one keeps the times.
+  constexpr std::int64_t kLargestStep = 2 * kNanoseconds;
+  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - kLargestStep;
 }
 
 void delete_file(const std::string& name, std::string_view typed) {
@@ -282,6 +300,13 @@ void TextInput::open(const std::string& name, std::string_view typed) {
   if (!buffer_) buffer_.reset(new char[kInputBufferSize]);
   start_ = end_ = 0;
   ended_ = false;
+}
+
+bool TextInput::stamp(FileStamp& stamp) const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+  stamp = stamp_of(st);
+  return true;
 }
 
 void TextInput::seek_byte(long position) {

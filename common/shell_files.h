@@ -82,6 +82,12 @@ struct FileStamp {
 /// The stamp of the file `path` names (taken as it is); false when it cannot
 /// be examined.
 bool file_stamp(const std::string& path, FileStamp& stamp);
+/// True when a stamp taken at `now_ns` (real time, nanoseconds since 1970)
+/// tells every later change: its times lie so far back that a change made
+/// since gets other times, whatever steps the file system's clock takes (up
+/// to two seconds). A file changed just before it was examined can be
+/// changed again with the same size and times: its stamp is not settled.
+bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns);
 
 /// Deletes a file (name resolved case-blind, `typed` as for resolve_name);
 /// a missing file is a failure.
@@ -103,6 +109,8 @@ class TextInput {
   void open(const std::string& name, std::string_view typed = {});
   /// The name under which the file was found.
   const std::string& path() const { return path_; }
+  /// The stamp of the open file; false when it cannot be examined.
+  bool stamp(FileStamp& stamp) const;
   /// Next read starts at that byte, 1 being the first.
   void seek_byte(long position);
   /// True when no further line can be read.

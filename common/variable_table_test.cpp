@@ -40,7 +40,7 @@ TEST(VariableTable, DeclarationKeepsTheSlotValue) {
   VariableTable table = with_builtins();
   table.declare_variable("x");
   EXPECT_EQ(table.value(4), "");
-  table.value(4) = "kept";
+  table.set_value(4, "kept");
   table.declare_variable("x");
   EXPECT_EQ(table.value(table.find_variable("x")), "kept");
 }

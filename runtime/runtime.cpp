@@ -43,6 +43,15 @@ void Runtime::set_code(std::string path, long start) {
   code_start_ = start;
 }
 
+namespace {
+
+// Where a GOTO's label search ends when no label record matches: at the end
+// marker (the program ends) or at a damaged group (the runtime error report).
+constexpr std::int64_t kLabelMissing = -2;
+constexpr std::int64_t kSearchDamaged = -3;
+
+}  // namespace
+
 // No error handler is armed anywhere in the run: a failing platform
 // operation (the own file, colours, cursor, commands) leaves through
 // run_program with its diagnostic.
@@ -52,26 +61,40 @@ int Runtime::run(const std::string& command_tail) {
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", command_tail);
   variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
   open_code();
-  Place place;
+  std::size_t next = 0;  // the entry to take next
   for (;;) {
-    switch (run_group(place)) {
+    while (next == entries_.size()) read_group();
+    if (take_limit_ > 0 && ++takes_ > take_limit_) {
+      limit_reached_ = true;
+      code_.close();
+      return 0;
+    }
+    const Entry entry = entries_[next++];
+    Flow flow = flow_after_take(entry.take);
+    if (entry.take == GroupReader::Take::kRecord) {
+      std::size_t statement = entry.statement;
+      flow = flow_after_record(engine_.run_record(program_, statement));
+      if (flow == Flow::kJump) {
+        // Again from the start of the code section, up to the first equal
+        // label record: straight behind it once it was found.
+        std::int64_t target = program_.statements[statement].target;
+        if (target == DecodedStatement::kNoTarget) {
+          // The search may read and decode groups: the statement is found
+          // again behind it.
+          target = label_target(std::string(program_.statements[statement].label));
+          program_.statements[statement].target = target;
+        }
+        if (target >= 0) {
+          next = static_cast<std::size_t>(target);
+          continue;
+        }
+        flow = target == kLabelMissing ? Flow::kEnd : Flow::kRuntimeError;
+      }
+    }
+    switch (flow) {
       case Flow::kNext:
       case Flow::kNextGroup:
-        ++place.group;
-        place.offset = 0;
-        break;
-      case Flow::kJump: {
-        // Again from the start of the code section: straight behind the label
-        // when an earlier search found it, else searching record by record.
-        auto found = labels_.find(label_sought_);
-        if (found != labels_.end()) {
-          place = found->second;
-        } else {
-          place = Place{};
-          searching_ = true;
-        }
-        break;
-      }
+      case Flow::kJump: break;
       case Flow::kEnd:
         code_.close();
         return 0;
@@ -86,52 +109,69 @@ void Runtime::open_code() {
   code_.seek_byte(code_path_.empty() ? code_start_position() : code_start_);
 }
 
-// A group of the code section, read from the file the first time it is
-// needed. At the end of the file (the last group ended with the group
-// marker) the read throws, in execution mode and in the label search alike.
-const std::string& Runtime::group(std::size_t index) {
-  while (groups_.size() <= index) {
-    groups_.push_back(code_.read_line());
-    clear_groups_.push_back(substitute(groups_.back()));
-  }
-  return groups_[index];
-}
-
-// The records of one group from `place` on, in execution mode or in the
-// label search; the markers end the group in both. A group that runs out
-// without a marker is damaged: nothing beyond it is read.
-Runtime::Flow Runtime::run_group(Place& place) {
-  const std::string& bytes = group(place.group);
-  GroupReader reader(std::string_view(bytes).substr(std::min(place.offset, bytes.size())));
+// The next group of the code section, its takes appended to entries_: each
+// code record decoded (in clear), each label record indexed unless an
+// earlier one has its text. At the end of the file (the last group ended
+// with the group marker) the read throws, in execution mode and in a label
+// search alike. A group that runs out without a marker is damaged: nothing
+// beyond it is read.
+void Runtime::read_group() {
+  const std::string_view bytes = code_.read_line_view();
+  GroupReader reader(bytes);
   std::string_view record;
   for (;;) {
-    if (take_limit_ > 0 && ++takes_ > take_limit_) {
-      limit_reached_ = true;
-      return Flow::kEnd;
-    }
     const GroupReader::Take take = reader.next(record);
-    if (!is_record(take)) return flow_after_take(take);
-    if (searching_) {
-      // Byte for byte as read: label records are written unsubstituted.
-      if (record == label_sought_) {
-        searching_ = false;
-        const std::size_t behind = static_cast<std::size_t>(record.data() - bytes.data()) + record.size() + 1;
-        labels_.emplace(label_sought_, Place{place.group, behind});
+    switch (take) {
+      case GroupReader::Take::kRecord: {
+        // Opcodes and the bytes that split groups are outside the
+        // substitution: the record in clear has the record's place and size.
+        std::string_view clear = keep(record);
+        substitute_into(const_cast<char*>(clear.data()), record);
+        const std::size_t statement = engine_.decode_record(clear, program_);
+        entries_.push_back({take, static_cast<std::uint32_t>(statement)});
+        continue;
       }
-      continue;
+      case GroupReader::Take::kLabel:
+        // Byte for byte as read: label records are written unsubstituted.
+        entries_.push_back({take, 0});
+        labels_.emplace(record, entries_.size());
+        continue;
+      case GroupReader::Take::kGroupEnd: break;
+      case GroupReader::Take::kProgramEnd:
+      case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    if (take == GroupReader::Take::kLabel) continue;
-    const std::size_t at = static_cast<std::size_t>(record.data() - bytes.data());
-    const Flow flow = run_record(std::string_view(clear_groups_[place.group]).substr(at, record.size()));
-    if (flow != Flow::kNext) return flow;
+    entries_.push_back({take, 0});
+    last_take_ = take;
+    return;
   }
 }
 
-// One record in clear, carried out with its IF-guarded chain by the engine.
-Runtime::Flow Runtime::run_record(std::string_view record_in_clear) {
-  const Outcome outcome = engine_.execute_record(record_in_clear);
-  if (outcome == Outcome::kJump) label_sought_ = engine_.label();
-  return flow_after_record(outcome);
+// Room for `bytes` in the blocks of record text, filled with them.
+std::string_view Runtime::keep(std::string_view bytes) {
+  constexpr std::size_t kBlockSize = 64 * 1024;
+  if (bytes.size() > block_left_) {
+    const std::size_t size = std::max(kBlockSize, bytes.size());
+    blocks_.emplace_back(new char[size]);
+    block_free_ = blocks_.back().get();
+    block_left_ = size;
+  }
+  char* at = block_free_;
+  std::copy(bytes.begin(), bytes.end(), at);
+  block_free_ += bytes.size();
+  block_left_ -= bytes.size();
+  return {at, bytes.size()};
+}
+
+// The entry behind the first label record equal to `label`, reading on
+// through the code section as far as needed; kLabelMissing or
+// kSearchDamaged where the search ends without one.
+std::int64_t Runtime::label_target(const std::string& label) {
+  for (;;) {
+    auto found = labels_.find(label);
+    if (found != labels_.end()) return static_cast<std::int64_t>(found->second);
+    if (reading_over_) return last_take_ == GroupReader::Take::kProgramEnd ? kLabelMissing : kSearchDamaged;
+    read_group();
+  }
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

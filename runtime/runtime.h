@@ -2,10 +2,13 @@
 // opens its own file, moves to the code section appended behind the module
 // and carries out the code records with the statement engine. A GOTO reads
 // the code section again from its start up to the first equal record; since
-// the program's file cannot change while it runs, the groups are kept as
-// they were read and the place behind each label found is remembered.
+// the program's file cannot change while it runs, each group is read and its
+// records decoded once, the label records are indexed as their groups are
+// read, and each GOTO keeps where its label stands.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,15 +51,16 @@ class Runtime {
 
  private:
   using Flow = CodeFlow;
-  // Where reading goes on: a group (counted from 0) and a byte in it.
-  struct Place {
-    std::size_t group = 0;
-    std::size_t offset = 0;
+  // One take of the code section, in the order read: a record (the index of
+  // its first decoded statement), a label record, or a group's last take.
+  struct Entry {
+    GroupReader::Take take;
+    std::uint32_t statement;
   };
   void open_code();
-  const std::string& group(std::size_t index);
-  Flow run_group(Place& place);
-  Flow run_record(std::string_view record_in_clear);
+  void read_group();
+  std::string_view keep(std::string_view bytes);
+  std::int64_t label_target(const std::string& label);
   int runtime_error_report();
 
   Console& console_;
@@ -67,14 +71,18 @@ class Runtime {
   long code_start_ = 0;
   long take_limit_ = 0, takes_ = 0;
   bool limit_reached_ = false;
-  // The code section's groups read so far, as read (for the label search)
-  // and with the substitution undone (for carrying records out): a record
-  // stands at the same offset in both.
-  std::vector<std::string> groups_;
-  std::vector<std::string> clear_groups_;
-  std::unordered_map<std::string, Place> labels_;  // label sought -> behind its record
-  bool searching_ = false;  // label search: records are compared, not carried out
-  std::string label_sought_;
+  // The code section read so far: every take, and the records decoded.
+  std::vector<Entry> entries_;
+  DecodedProgram program_;
+  bool reading_over_ = false;  // a group held the end marker or was damaged
+  GroupReader::Take last_take_ = GroupReader::Take::kGroupEnd;  // of the last group read
+  // The first label record of each text read so far, and the entry behind it.
+  std::unordered_map<std::string, std::size_t> labels_;
+  // The records' text in clear, in blocks that never move: the decoded
+  // statements point into it.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_free_ = nullptr;
+  std::size_t block_left_ = 0;
 };
 
 }  // namespace vx
