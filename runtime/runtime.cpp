@@ -3,6 +3,8 @@
 // What each record means is the statement engine's (compiled dialect).
 #include "runtime/runtime.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "common/failure.h"
@@ -36,6 +38,12 @@ long code_start_position() {
   unsigned char bytes[sizeof(CodeStartSlot::position)];
   for (std::size_t i = 0; i < sizeof(bytes); ++i) bytes[i] = kCodeStartSlot.position[i];
   return static_cast<long>(slot_position(bytes));
+}
+
+bool code_appended() {
+  struct stat st;
+  if (::stat(program_path().c_str(), &st) != 0) return true;  // the run reports it
+  return st.st_size >= code_start_position();
 }
 
 Runtime::Runtime(Console& console, StatementEngine::CommandRunner run_command)

@@ -22,6 +22,10 @@ namespace vx {
 /// this module file's own length plus one, written into it by the build.
 long code_start_position();
 
+/// False when the program's own file ends where the module ends: the
+/// runtime module was started by itself, without code appended.
+bool code_appended();
+
 class Runtime {
  public:
   /// `run_command` runs SHELL lines (by default through the command
