@@ -43,6 +43,10 @@ run)
            usr/share/vorlix/vscode-vorlix/package.json; do
     [ -f "$root/$f" ] || fail "$f is missing"
   done
+  # The VS Code extension folder finds its grammar.
+  extension=$root/usr/share/vorlix/vscode-vorlix
+  grammar=$(sed -n 's/.*"path": *"\.\/\([^"]*\)".*/\1/p' "$extension/package.json")
+  [ -n "$grammar" ] && [ -f "$extension/$grammar" ] || fail "the VS Code extension's grammar is missing"
   # The stripped module is sealed again: its code start is its length + 1.
   module=$root/usr/lib/vorlix/vxrun10.lib
   slot=$(grep -obUa 'VX.CODE.START.AT' "$module" | cut -d: -f1)

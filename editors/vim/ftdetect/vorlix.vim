@@ -1,1 +1,2 @@
-" x
+" Vorlix PL scripts: *.vx in any letter case.
+autocmd BufRead,BufNewFile *.[vV][xX] setfiletype vorlix
