@@ -63,7 +63,9 @@ bool may_change_files(Statement kind) {
 }  // namespace
 
 Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
-    : console_(console), engine_(console, variables_, kInterpreterDialect, std::move(run_command)) {}
+    : console_(console),
+      engine_(console, variables_, kInterpreterDialect, std::move(run_command)),
+      trace_(console) {}
 
 int Interpreter::run(const std::string& script_name) {
   console_.clear_screen();
@@ -97,6 +99,7 @@ int Interpreter::run(const std::string& script_name) {
         keyword = match_keyword(statement_text);
         script_.set_tag(index, keyword);
       }
+      if (trace_.on()) trace_line(index, statement_text, keyword);
       switch (execute_line(statement_text, keyword)) {
         case Flow::kNext: break;
         case Flow::kJump:
@@ -166,6 +169,18 @@ Interpreter::Flow Interpreter::execute_line(std::string_view statement_text, int
         break;
     }
   }
+}
+
+// "+ script:line: statement" for every line carried out; comments and label
+// lines do nothing and are left out.
+void Interpreter::trace_line(std::size_t index, std::string_view statement_text, int keyword) {
+  if (keyword != kNoKeyword && (kDispatch[keyword].action == Action::kComment ||
+                                kDispatch[keyword].action == Action::kLabel))
+    return;
+  // The command tail is in upper case: the name as the file is found.
+  if (trace_name_.empty()) trace_name_ = base_name(resolve_name(script_name_));
+  std::string where = trace_name_ + ":" + std::to_string(index + 1);
+  trace_.write(where, statement_text);
 }
 
 void Interpreter::unmatched_line(std::string_view statement_text) {

@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/shell_files.h"
+#include "common/trace.h"
 #include "common/variable_table.h"
 #include "language/statement_engine.h"
 
@@ -61,6 +62,7 @@ class Runtime {
   Flow run_group(Place& place);
   Flow run_record(std::string_view record, std::string_view record_in_clear);
   int runtime_error_report();
+  void trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear);
 
   Console& console_;
   VariableTable variables_;
@@ -78,6 +80,8 @@ class Runtime {
   std::unordered_map<std::string, Place> labels_;  // label sought -> behind its record
   bool searching_ = false;  // label search: records are compared, not carried out
   std::string label_sought_;
+  Trace trace_;                            // VX_TRACE
+  std::vector<long> trace_first_record_;  // per group read: its first record's number
 };
 
 }  // namespace vx
