@@ -99,7 +99,7 @@ int Interpreter::run(const std::string& script_name) {
         keyword = match_keyword(statement_text);
         script_.set_tag(index, keyword);
       }
-      if (trace_.on()) trace_line(index, statement_text, keyword);
+      if (trace_.on()) [[unlikely]] trace_line(index, statement_text, keyword);
       switch (execute_line(statement_text, keyword)) {
         case Flow::kNext: break;
         case Flow::kJump:

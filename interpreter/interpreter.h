@@ -32,7 +32,8 @@ class Interpreter {
   void open_script();
   Flow execute_line(std::string_view statement_text, int keyword);
   void unmatched_line(std::string_view statement_text);
-  void trace_line(std::size_t index, std::string_view statement_text, int keyword);
+  // Out of the line loop: only the test of trace_.on() stays in it.
+  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::string_view statement_text, int keyword);
 
   Console& console_;
   VariableTable variables_;

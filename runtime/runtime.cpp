@@ -143,7 +143,7 @@ Runtime::Flow Runtime::run_group(Place& place) {
     if (take == GroupReader::Take::kLabel) continue;
     const std::size_t at = static_cast<std::size_t>(record.data() - bytes.data());
     const std::string_view record_in_clear = std::string_view(clear_groups_[place.group]).substr(at, record.size());
-    if (trace_.on()) trace_record(place.group, at, record_in_clear);
+    if (trace_.on()) [[unlikely]] trace_record(place.group, at, record_in_clear);
     const Flow flow = run_record(record, record_in_clear);
     if (flow != Flow::kNext) return flow;
   }

@@ -62,7 +62,8 @@ class Runtime {
   Flow run_group(Place& place);
   Flow run_record(std::string_view record, std::string_view record_in_clear);
   int runtime_error_report();
-  void trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear);
+  // Out of the line loop: only the test of trace_.on() stays in it.
+  [[gnu::cold, gnu::noinline]] void trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear);
 
   Console& console_;
   VariableTable variables_;
