@@ -11,4 +11,9 @@ void report_unhandled(const char* program, const Failure& failure) {
                failure.reason().c_str());
 }
 
+void report_input_ended(const char* program) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: end of input\n", program);
+}
+
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include "interpreter/interpreter.h"
 
 #include <array>
+#include <cstdio>
 
 #include "common/failure.h"
 #include "common/number_text.h"
@@ -88,6 +89,7 @@ int Interpreter::run(const std::string& script_name) {
       if (line_limit_ > 0 && ++lines_run > line_limit_) break;
       engine_.refresh_cursor_row();
       const std::size_t index = next_line_++;
+      current_index_ = index;
       line_number_ += 1;
       const std::string& line = script_.line(index);
       if (line.empty()) continue;
@@ -107,11 +109,22 @@ int Interpreter::run(const std::string& script_name) {
       }
     }
     return 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
+    if (line_number_ > 0) report_failed_line(failure);
     return kExitFailure;
   }
+}
+
+// Where the usage handler was entered from, for the user: one line on
+// stderr, "script:line: statement: reason". The transcript stays as it was.
+void Interpreter::report_failed_line(const Failure& failure) {
+  console_.flush();
+  std::string_view statement;
+  if (current_index_ < script_.line_count()) statement = trim_blanks(script_.line(current_index_));
+  std::fprintf(stderr, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
+               static_cast<int>(statement.size()), statement.data(), failure.reason().c_str());
 }
 
 // Opening the script, at start-up and for every GOTO: the built-ins get their

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/failure.h"
 #include "common/variable_table.h"
 #include "interpreter/script_file.h"
 #include "language/statement_engine.h"
@@ -31,6 +32,7 @@ class Interpreter {
   void open_script();
   Flow execute_line(std::string_view statement_text, int keyword);
   void unmatched_line(std::string_view statement_text);
+  void report_failed_line(const Failure& failure);
 
   Console& console_;
   VariableTable variables_;
@@ -40,6 +42,7 @@ class Interpreter {
   std::string own_name_;  // the script name in upper case, for ownname
   long line_limit_ = 0;
   std::size_t next_line_ = 0;  // index of the next line to read
+  std::size_t current_index_ = 0;  // of the line being carried out
   float line_number_ = 0;
   bool jump_pending_ = false;
   std::string label_sought_;

@@ -2,6 +2,9 @@
 # window that runs a command, keys sent to it, and its screen read back.
 # Source it, then: term_start "command"; term_wait "text"; term_keys ...; term_end
 
+# Without tmux the test cannot run: status 77 marks it skipped.
+command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 77; }
+
 TERM_SOCKET="vx-test-$$-$RANDOM"
 TERM_SCRATCH=$(mktemp -d)
 trap 'tmux -L "$TERM_SOCKET" kill-server 2>/dev/null; rm -rf "$TERM_SCRATCH"' EXIT
