@@ -119,12 +119,16 @@ int Interpreter::run(const std::string& script_name) {
 
 // Where the usage handler was entered from, for the user: one line on
 // stderr, "script:line: statement: reason". The transcript stays as it was.
+// An operation that names a file or a program ("start /bin/sh") is named
+// too; the others (locate, set_color) add nothing the statement does not say.
 void Interpreter::report_failed_line(const Failure& failure) {
   console_.flush();
   std::string_view statement;
   if (current_index_ < script_.line_count()) statement = trim_blanks(script_.line(current_index_));
+  const bool names_object = failure.operation().find(' ') != std::string::npos;
+  const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
   std::fprintf(stderr, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
-               static_cast<int>(statement.size()), statement.data(), failure.reason().c_str());
+               static_cast<int>(statement.size()), statement.data(), reason.c_str());
 }
 
 // Opening the script, at start-up and for every GOTO: the built-ins get their
