@@ -183,17 +183,12 @@ void Console::put_cell(const char* bytes, int length) {
   if (options_.terminal_output) {
     draw_cell(cell);
   } else if (!transcript_muted_) {
-    transcribe(bytes, static_cast<std::size_t>(length));
+    append_cell_as_utf8(out_, bytes, static_cast<std::size_t>(length));
   }
   if (++col_ > kColumns) {
     col_ = 1;
     if (++row_ > kRows) scroll();
   }
-}
-
-// One cell's bytes in the transcript.
-void Console::transcribe(const char* bytes, std::size_t length) {
-  append_cell_as_utf8(out_, bytes, length);
 }
 
 void Console::draw_cell(const Cell& cell) {
@@ -471,11 +466,12 @@ std::string Console::edit_line(std::string_view shown) {
   std::size_t echoed = 0;  // characters echoed aside
   std::string line, pending;
   bool took = false;
+  long stops_seen = stops_;
   for (;;) {
     if (keys_.empty()) {
-      const long stops = stops_;
       refill_keys(-1);
-      if (stops != stops_) {
+      if (stops_seen != stops_) {
+        stops_seen = stops_;
         if (echo_aside) {
           std::string echo;
           append_as_utf8(echo, line);

@@ -86,7 +86,8 @@ class Console {
   bool small_terminal(int& columns, int& rows) const;
   /// The model as text (the VX_SCREEN layout).
   std::string screen_dump();
-  /// At every end: flush, write the screen file, give the terminal back.
+  /// At every end: flush, write the screen file, give the terminal back
+  /// (its input mode and its own colours).
   void finish();
 
  private:
@@ -101,7 +102,6 @@ class Console {
   void scroll();
   void know_cursor();
   void draw_cell(const Cell& cell);
-  void transcribe(const char* bytes, std::size_t length);
   void emit_color(int fg, int bg);
   void emit_cursor();
   void key_mode(bool on);

@@ -51,6 +51,14 @@ void install(int sig, void (*handler)(int)) {
   ::sigaction(sig, &sa, nullptr);
 }
 
+// A signal the program was started with ignored (nohup, a job in the
+// background of a shell without job control) stays ignored.
+void install_unless_ignored(int sig, void (*handler)(int)) {
+  struct sigaction now {};
+  if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+  install(sig, handler);
+}
+
 // Ctrl-Z: the shell gets the terminal in its own mode, then the program stops
 // as it would without a handler; the handler goes on when it is continued.
 extern "C" void on_stop(int) {
@@ -108,8 +116,8 @@ bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 void install_signal_handlers() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install(sig, on_signal);
-  install(SIGTSTP, on_stop);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
+  install_unless_ignored(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
 }
 

@@ -14,7 +14,8 @@ bool stdin_is_terminal();
 /// Installs the signal handlers. SIGINT, SIGQUIT, SIGTERM and SIGHUP end the
 /// program as end_as_interrupted does. SIGTSTP gives the terminal its own
 /// input mode back before the program stops; SIGCONT takes the key mode
-/// again (when it was on) and is reported by take_continued().
+/// again (when it was on) and is reported by take_continued(). A signal
+/// ignored at start stays ignored.
 void install_signal_handlers();
 
 /// Ends the program after a signal (or a command that a signal ended): the
