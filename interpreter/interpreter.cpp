@@ -112,13 +112,13 @@ int Interpreter::run(const std::string& script_name) {
   } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
-    if (line_number_ > 0) report_failed_line(failure);
+    if (line_number_ > 0 && diagnostics_) report_failed_line(failure);
     return kExitFailure;
   }
 }
 
-// Where the usage handler was entered from, for the user: one line on
-// stderr, "script:line: statement: reason". The transcript stays as it was.
+// Where the usage handler was entered from, for the user: one line on the
+// diagnostics stream, "script:line: statement: reason". The transcript stays as it was.
 // An operation that names a file or a program ("start /bin/sh") is named
 // too; the others (locate, set_color) add nothing the statement does not say.
 void Interpreter::report_failed_line(const Failure& failure) {
@@ -127,7 +127,7 @@ void Interpreter::report_failed_line(const Failure& failure) {
   if (current_index_ < script_.line_count()) statement = trim_blanks(script_.line(current_index_));
   const bool names_object = failure.operation().find(' ') != std::string::npos;
   const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
-  std::fprintf(stderr, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
+  std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
                static_cast<int>(statement.size()), statement.data(), reason.c_str());
 }
 

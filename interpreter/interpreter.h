@@ -3,6 +3,7 @@
 // not change, so that this costs no reading).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "common/console.h"
@@ -23,6 +24,11 @@ class Interpreter {
   /// carried out (0: no limit). For fuzzing, where GOTO loops never end.
   void set_line_limit(long lines) { line_limit_ = lines; }
 
+  /// Where a failure that ends the run with the usage line is named (the
+  /// script, the line, the statement, the reason); nullptr: nowhere (the
+  /// default, for tests and fuzzing). vxi names stderr.
+  void set_diagnostics(std::FILE* stream) { diagnostics_ = stream; }
+
   /// Runs the script named by `script_name` (the command tail) after the
   /// banner; returns the exit status.
   int run(const std::string& script_name);
@@ -41,6 +47,7 @@ class Interpreter {
   std::string script_name_;
   std::string own_name_;  // the script name in upper case, for ownname
   long line_limit_ = 0;
+  std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
   std::size_t current_index_ = 0;  // of the line being carried out
   float line_number_ = 0;

@@ -1,4 +1,6 @@
 // vxi: the script interpreter.
+#include <cstdio>
+
 #include "common/program.h"
 #include "common/shell_files.h"
 #include "interpreter/interpreter.h"
@@ -6,6 +8,7 @@
 int main(int argc, char** argv) {
   return vx::run_program("vxi", [&](vx::Console& console) {
     vx::Interpreter interpreter(console);
+    interpreter.set_diagnostics(stderr);
     return interpreter.run(vx::command_tail(argc, argv));
   });
 }
