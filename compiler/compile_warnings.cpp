@@ -14,9 +14,10 @@ std::string quoted(std::string_view statement) { return "\"" + std::string(state
 
 bool ends_in_blank(std::string_view text) { return !text.empty() && text.back() == ' '; }
 
-std::string_view trim_trailing_blanks(std::string_view text) {
-  while (ends_in_blank(text)) text.remove_suffix(1);
-  return text;
+// The form in which vxi's trimming and any letter case would match a label.
+std::string near_form(std::string_view label) {
+  while (ends_in_blank(label)) label.remove_suffix(1);
+  return to_lower_ascii(label);
 }
 
 // Whether the record's operand keeps trailing blanks that change what the
@@ -51,8 +52,13 @@ void CompileWarnings::note_line(long line, std::string_view statement, const Tra
   if (translation.result == Result::kLabelRecord) {
     // A label record behind a condition record is part of it: the label
     // search never finds it.
-    const bool guarded = !translation.conditions.empty() || pending_line_ != 0;
-    (guarded ? labels_guarded_ : labels_).push_back({line, std::string(translation.operand)});
+    const std::string_view name = translation.operand.substr(1);
+    if (!translation.conditions.empty() || pending_line_ != 0) {
+      add(near_guarded_, line, translation.operand);
+    } else if (found_.find(name) == found_.end()) {  // the first line of that label
+      found_.emplace(name, line);
+      add(near_found_, line, translation.operand);
+    }
   }
   if (writes_record) resolve_pending_condition(line);
   if (!translation.conditions.empty() && translation.result == Result::kNothing) {
@@ -61,7 +67,8 @@ void CompileWarnings::note_line(long line, std::string_view statement, const Tra
   }
   if (translation.result != Result::kCodeRecord) return;
   if (translation.kind == Statement::kGoto) {
-    jumps_.push_back({line, std::string(statement), "%" + std::string(translation.operand)});
+    if (found_.find(translation.operand) == found_.end())
+      jumps_.push_back({line, std::string(statement), "%" + std::string(translation.operand)});
   } else if (keeps_trailing_blanks(translation.kind, translation.operand)) {
     warnings_.push_back({line, quoted(statement) + ": the compiled program keeps the trailing blanks, vxi drops them"});
   }
@@ -69,7 +76,12 @@ void CompileWarnings::note_line(long line, std::string_view statement, const Tra
 
 void CompileWarnings::note_line_behind_end(long line, std::string_view statement) {
   const std::string_view text = trim_leading_blanks(statement);
-  if (!text.empty() && text.front() == '%') labels_behind_end_.push_back({line, std::string(text)});
+  if (!text.empty() && text.front() == '%') add(near_behind_end_, line, text);
+}
+
+void CompileWarnings::add(Labels& labels, long line, std::string_view text) {
+  auto [at, added] = labels.try_emplace(near_form(text));
+  if (added) at->second = {line, std::string(text)};
 }
 
 // The condition record of an IF that guarded nothing stands in front of the
@@ -86,24 +98,22 @@ void CompileWarnings::resolve_pending_condition(long line) {
 // The label search of a compiled program compares byte for byte; vxi trims
 // the label line and the GOTO line, and compares case for case too.
 void CompileWarnings::check_jump(const Jump& jump) {
-  const auto same = [&](const Label& label) { return label.text == jump.label; };
-  if (std::any_of(labels_.begin(), labels_.end(), same)) return;
-  const std::string sought = to_lower_ascii(trim_trailing_blanks(jump.label));
-  const auto near = [&](const Label& label) { return to_lower_ascii(trim_trailing_blanks(label.text)) == sought; };
+  if (found_.find(std::string_view(jump.label).substr(1)) != found_.end()) return;  // further down
+  const std::string sought = near_form(jump.label);
   // The labels the compiled program does not find, each with the reason.
   const struct {
-    const std::vector<Label>& labels;
+    const Labels& labels;
     const char* why;
   } kinds[] = {
-      {labels_, " matches only when trailing blanks or letter case are ignored"},
-      {labels_guarded_, " stands behind an IF condition, whose record holds it"},
-      {labels_behind_end_, " stands behind END, which is not compiled"},
+      {near_found_, " matches only when trailing blanks or letter case are ignored"},
+      {near_guarded_, " stands behind an IF condition, whose record holds it"},
+      {near_behind_end_, " stands behind END, which is not compiled"},
   };
   std::string why = "no line defines the label " + quoted(jump.label);
   for (const auto& kind : kinds) {
-    auto found = std::find_if(kind.labels.begin(), kind.labels.end(), near);
+    auto found = kind.labels.find(sought);
     if (found == kind.labels.end()) continue;
-    why = "the label " + quoted(found->text) + " of line " + std::to_string(found->line) + kind.why;
+    why = "the label " + quoted(found->second.text) + " of line " + std::to_string(found->second.line) + kind.why;
     break;
   }
   warnings_.push_back({jump.line, quoted(jump.statement) + ": " + why +

@@ -4,8 +4,10 @@
 // label further down). Pure: nothing is printed here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/translator.h"
@@ -34,7 +36,7 @@ class CompileWarnings {
 
  private:
   struct Label {
-    long line;
+    long line = 0;
     std::string text;  // the label record's text: "%" and the label
   };
   struct Jump {
@@ -42,14 +44,23 @@ class CompileWarnings {
     std::string statement;
     std::string label;  // "%" and the GOTO's operand, as the program seeks it
   };
+  // Labels by their text, the first of each; and by the form in which vxi's
+  // trimming and any letter case would match them, the first of each form.
+  using Labels = std::unordered_map<std::string, Label>;
+  static void add(Labels& labels, long line, std::string_view text);
   void resolve_pending_condition(long line);
   void check_jump(const Jump& jump);
 
   std::vector<CompileWarning> warnings_;
-  std::vector<Label> labels_;            // found by the label search
-  std::vector<Label> labels_guarded_;    // part of a condition record
-  std::vector<Label> labels_behind_end_; // never compiled
-  std::vector<Jump> jumps_;
+  // Looked up by views, without a string made for each lookup.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // What the label search finds: the label (behind its "%") and its line.
+  std::unordered_map<std::string, long, TextHash, std::equal_to<>> found_;
+  Labels near_found_, near_guarded_, near_behind_end_;  // part of a condition record; not compiled
+  std::vector<Jump> jumps_;  // to labels not found when the GOTO was read
   // An IF of an earlier line that guards nothing: its condition record
   // waits for the next record written. 0: none.
   long pending_line_ = 0;

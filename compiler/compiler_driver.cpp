@@ -85,6 +85,7 @@ int Compiler::run(std::string_view command_tail) {
   // {==== Fatal handler: armed from here to the end of the run.
   try {
     const bool ended_by_end = compile_lines(writer);
+    if (ended_by_end) note_lines_behind_end();
     return finish_program(writer, ended_by_end);
   } catch (const Failure& failure) {
     fatal_report(failure);
@@ -102,12 +103,10 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
     line_counter_ += 1;
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
     warnings_.note_line(static_cast<long>(line_counter_), trim_leading_blanks(line), translation);
-    if (translation.result == Translation::Result::kError) {
+    if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
-    } else if (translation.result == Translation::Result::kEnd) {
-      note_lines_behind_end();
+    else if (translation.result == Translation::Result::kEnd)
       return true;
-    }
   }
   return false;
 }
