@@ -122,11 +122,19 @@ void install_signal_handlers() {
 }
 
 void end_as_interrupted(int sig, bool line_end) {
-  if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   if (g_output_terminal) {
     if (g_attributes_set) write_all(STDOUT_FILENO, "\x1b[0m", 4);
     if (line_end || !g_at_line_start) write_all(STDOUT_FILENO, "\r\n", 2);
+  } else if (g_mode_switched) {
+    // Keys were being typed at the terminal while stdout goes elsewhere:
+    // the line end goes to the terminal itself.
+    const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+      write_all(tty, "\r\n", 2);
+      ::close(tty);
+    }
   }
+  if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   _exit(128 + sig);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # INPUT typed in a terminal while stdout is a pipe (vxi menu.vx | tee log):
 # the transcript gets the line as edited (1, backspace, 2 gives 2), and the
-# terminal shows it once. vxi and a compiled program.
+# terminal shows it once. vxi and a compiled program. After Ctrl-C while
+# typing, the shell's prompt starts on a line of its own.
 set -u
 bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.bash"
@@ -21,4 +22,14 @@ for program in "$bin/vxi ask.vx" ./ask.exe; do
   [ "$(term_screen | grep -c 'Your choice: 2$')" = 1 ] || fail "the answer is not shown once"
   term_stop
 done
+
+# Ctrl-C while typing: the shell's prompt starts on a line of its own.
+term_start "$bin/vxi ask.vx | tee log"
+term_wait "Your choice:"
+term_wait_mode -icanon
+term_keys 1
+term_wait "Your choice: 1"
+term_keys C-c
+term_expect_end 130
+term_screen | grep -q '^EXIT=130' || fail "the status does not start a line of its own"
 echo PASS
