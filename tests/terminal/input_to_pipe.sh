@@ -23,13 +23,14 @@ for program in "$bin/vxi ask.vx" ./ask.exe; do
   term_stop
 done
 
-# Ctrl-C while typing: the shell's prompt starts on a line of its own.
-term_start "$bin/vxi ask.vx | tee log"
+# Ctrl-C while typing: the shell's prompt starts on a line of its own. (tee
+# ignores the interrupt: the window's shell would end with a tee it ends.)
+term_start "$bin/vxi ask.vx | tee -i log"
 term_wait "Your choice:"
 term_wait_mode -icanon
 term_keys 1
 term_wait "Your choice: 1"
 term_keys C-c
-term_expect_end 130
-term_screen | grep -q '^EXIT=130' || fail "the status does not start a line of its own"
+term_expect_end 0
+term_screen | grep -q '^EXIT=0' || fail "the status does not start a line of its own"
 echo PASS
