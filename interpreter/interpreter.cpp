@@ -2,6 +2,8 @@
 // the end statements, the unmatched-line report and the usage handler.
 #include "interpreter/interpreter.h"
 
+#include <cstdio>
+
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/shell_files.h"
@@ -27,7 +29,9 @@ bool may_change_files(Statement kind) { return (kMayChangeFiles >> static_cast<i
 }  // namespace
 
 Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
-    : console_(console), engine_(console, variables_, kInterpreterDialect, std::move(run_command)) {}
+    : console_(console),
+      engine_(console, variables_, kInterpreterDialect, std::move(run_command)),
+      trace_(console) {}
 
 int Interpreter::run(const std::string& script_name, std::string_view typed) {
   console_.clear_screen();
@@ -54,18 +58,35 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       if (line_limit_ > 0 && ++lines_run > line_limit_) break;
       engine_.refresh_cursor_row();
       const std::size_t index = next_line_++;
+      current_index_ = index;
       line_number_ += 1;
       if (script_.line_is_empty(index)) continue;
       const std::int32_t code = script_.code(index);
       const std::size_t first = code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
+      if (trace_.on()) [[unlikely]] trace_line(index, first);
       if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
+    if (line_number_ > 0 && diagnostics_) report_failed_line(failure);
     return kExitFailure;
   }
+}
+
+// Where the usage handler was entered from, for the user: one line on the
+// diagnostics stream, "script:line: statement: reason". The transcript stays as it was.
+// An operation that names a file or a program ("start /bin/sh") is named
+// too; the others (locate, set_color) add nothing the statement does not say.
+void Interpreter::report_failed_line(const Failure& failure) {
+  console_.flush();
+  std::string_view statement;
+  if (current_index_ < script_.line_count()) statement = trim_blanks(script_.line(current_index_));
+  const bool names_object = failure.operation().find(' ') != std::string::npos;
+  const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
+  std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
+               static_cast<int>(statement.size()), statement.data(), reason.c_str());
 }
 
 // Opening the script, at start-up and for every GOTO (start_from_top): the
@@ -148,6 +169,17 @@ void Interpreter::jump(std::size_t statement) {
   start_from_top();
   next_line_ = found;
   line_number_ = static_cast<float>(found);
+}
+
+// "+ script:line: statement" for every line carried out; comments and label
+// lines do nothing and are left out.
+void Interpreter::trace_line(std::size_t index, std::size_t first) {
+  const DecodedStatement& s = script_.program().statements[first];
+  if (s.matched && (s.kind == Statement::kRemark || s.kind == Statement::kLabel)) return;
+  // The command tail is in upper case: the name as the file is found.
+  if (trace_name_.empty()) trace_name_ = base_name(resolve_name(script_name_, false, typed_));
+  std::string where = trace_name_ + ":" + std::to_string(index + 1);
+  trace_.write(where, trim_blanks(script_.line(index)));
 }
 
 void Interpreter::unmatched_line(std::string_view statement_text) {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "common/console.h"
+#include "common/failure.h"
+#include "common/trace.h"
 #include "common/variable_table.h"
 #include "interpreter/script_file.h"
 #include "language/statement_engine.h"
@@ -23,6 +26,11 @@ class Interpreter {
   /// Ends the run, as at the end of the script, after this many lines were
   /// carried out (0: no limit). For fuzzing, where GOTO loops never end.
   void set_line_limit(long lines) { line_limit_ = lines; }
+
+  /// Where a failure that ends the run with the usage line is named (the
+  /// script, the line, the statement, the reason); nullptr: nowhere (the
+  /// default, for tests and fuzzing). vxi names stderr.
+  void set_diagnostics(std::FILE* stream) { diagnostics_ = stream; }
 
   /// Runs the script named by `script_name` (the command tail; `typed` is
   /// the tail as typed, see resolve_name) after the banner; returns the exit
@@ -45,6 +53,9 @@ class Interpreter {
   Flow run_line(std::size_t first);
   void jump(std::size_t statement);
   void unmatched_line(std::string_view statement_text);
+  // Out of the line loop: only the test of trace_.on() stays in it.
+  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::size_t first);
+  void report_failed_line(const Failure& failure);
 
   Console& console_;
   VariableTable variables_;
@@ -57,8 +68,12 @@ class Interpreter {
   // start values: while they are unchanged, so are the values.
   std::uint32_t own_name_version_ = 0, command_line_version_ = 0;
   long line_limit_ = 0;
+  std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
+  std::size_t current_index_ = 0;  // of the line being carried out
   float line_number_ = 0;
+  Trace trace_;             // VX_TRACE
+  std::string trace_name_;  // the script's file name as found, for the trace
 };
 
 }  // namespace vx

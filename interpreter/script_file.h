@@ -42,6 +42,8 @@ class ScriptFile {
   /// command or a wait, during which anyone may have changed it.
   void check_next_open() { check_due_ = true; }
 
+  /// The name under which the file was found ("" before the first open).
+  const std::string& path() const { return path_; }
   std::size_t line_count() const { return lines_.size(); }
   bool line_is_empty(std::size_t index) const { return lines_[index].length == 0; }
   std::string_view line(std::size_t index) const {

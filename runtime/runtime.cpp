@@ -3,12 +3,15 @@
 // What each record means is the statement engine's (compiled dialect).
 #include "runtime/runtime.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "language/code_flow.h"
 #include "runtime/module_seal.h"
+#include "runtime/record_text.h"
 
 namespace vx {
 
@@ -35,8 +38,16 @@ long code_start_position() {
   return static_cast<long>(slot_position(bytes));
 }
 
+bool code_appended() {
+  struct stat st;
+  if (::stat(program_path().c_str(), &st) != 0) return true;  // the run reports it
+  return st.st_size >= code_start_position();
+}
+
 Runtime::Runtime(Console& console, StatementEngine::CommandRunner run_command)
-    : console_(console), engine_(console, variables_, kCompiledDialect, std::move(run_command)) {}
+    : console_(console),
+      engine_(console, variables_, kCompiledDialect, std::move(run_command)),
+      trace_(console) {}
 
 void Runtime::set_code(std::string path, long start) {
   code_path_ = std::move(path);
@@ -72,6 +83,7 @@ int Runtime::run(const std::string& command_tail) {
     const Entry entry = entries_[next++];
     Flow flow = flow_after_take(entry.take);
     if (entry.take == GroupReader::Take::kRecord) {
+      if (trace_.on()) [[unlikely]] trace_record(entry);
       std::size_t statement = entry.statement;
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) {
@@ -128,19 +140,19 @@ void Runtime::read_group() {
         std::string_view clear = keep(record);
         substitute_into(const_cast<char*>(clear.data()), record);
         const std::size_t statement = engine_.decode_record(clear, program_);
-        entries_.push_back({take, static_cast<std::uint32_t>(statement)});
+        entries_.push_back({take, static_cast<std::uint32_t>(statement), ++records_read_, clear});
         continue;
       }
       case GroupReader::Take::kLabel:
         // Byte for byte as read: label records are written unsubstituted.
-        entries_.push_back({take, 0});
+        entries_.push_back({take, 0, ++records_read_, {}});
         labels_.emplace(record, entries_.size());
         continue;
       case GroupReader::Take::kGroupEnd: break;
       case GroupReader::Take::kProgramEnd:
       case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    entries_.push_back({take, 0});
+    entries_.push_back({take, 0, 0, {}});
     last_take_ = take;
     return;
   }
@@ -172,6 +184,14 @@ std::int64_t Runtime::label_target(const std::string& label) {
     if (reading_over_) return last_take_ == GroupReader::Take::kProgramEnd ? kLabelMissing : kSearchDamaged;
     read_group();
   }
+}
+
+// "+ program:#N: text": N counts the code section's code and label records
+// from 1 (a condition belongs to the record it guards).
+void Runtime::trace_record(const Entry& entry) {
+  std::string where(base_name(program_path()));
+  where.append(":#").append(std::to_string(entry.number));
+  trace_.write(where, record_text(entry.clear));
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

@@ -16,6 +16,7 @@
 
 #include "common/console.h"
 #include "common/shell_files.h"
+#include "common/trace.h"
 #include "common/variable_table.h"
 #include "language/code_flow.h"
 #include "language/statement_engine.h"
@@ -25,6 +26,10 @@ namespace vx {
 /// The byte position (1 for the first byte) where the appended code begins:
 /// this module file's own length plus one, written into it by the build.
 long code_start_position();
+
+/// False when the program's own file ends where the module ends: the
+/// runtime module was started by itself, without code appended.
+bool code_appended();
 
 class Runtime {
  public:
@@ -55,13 +60,17 @@ class Runtime {
   // its first decoded statement), a label record, or a group's last take.
   struct Entry {
     GroupReader::Take take;
-    std::uint32_t statement;
+    std::uint32_t statement = 0;
+    std::uint32_t number = 0;  // of a record: code and label records counted from 1
+    std::string_view clear;    // a code record in clear (for the trace)
   };
   void open_code();
   void read_group();
   std::string_view keep(std::string_view bytes);
   std::int64_t label_target(const std::string& label);
   int runtime_error_report();
+  // Out of the line loop: only the test of trace_.on() stays in it.
+  [[gnu::cold, gnu::noinline]] void trace_record(const Entry& entry);
 
   Console& console_;
   VariableTable variables_;
@@ -83,6 +92,8 @@ class Runtime {
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* block_free_ = nullptr;
   std::size_t block_left_ = 0;
+  std::uint32_t records_read_ = 0;  // code and label records
+  Trace trace_;                     // VX_TRACE
 };
 
 }  // namespace vx
