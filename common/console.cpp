@@ -2,6 +2,7 @@
 // transcript, the keyboard in terminal and in pipe mode.
 #include "common/console.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/clock.h"
 #include "common/failure.h"
@@ -139,7 +141,11 @@ bool Console::small_terminal(int& columns, int& rows) const {
   return true;
 }
 
-Console::~Console() { finish(); }
+Console::~Console() {
+  finish();
+  if (peek_read_ >= 0) ::close(peek_read_);
+  if (peek_write_ >= 0) ::close(peek_write_);
+}
 
 // ---- output ----
 
@@ -147,6 +153,29 @@ void Console::print_text(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
+    if (!options_.terminal_output && s[i] < 0x80) {
+      // Into the transcript: a run of plain characters up to the row's end
+      // in one piece.
+      know_cursor();
+      const std::size_t limit = std::min(static_cast<std::size_t>(kColumns - col_ + 1), n - i);
+      Cell cell;
+      cell.fg = static_cast<std::uint8_t>(fg_);
+      cell.bg = static_cast<std::uint8_t>(bg_);
+      Cell* cells = row_cells(row_).data() + (col_ - 1);
+      std::size_t run = 0;
+      for (; run < limit && s[i + run] < 0x80; ++run) {
+        cell.bytes[0] = static_cast<char>(s[i + run]);
+        std::memcpy(&cells[run], &cell, sizeof cell);  // one word
+      }
+      if (!transcript_muted_) out_.append(text.data() + i, run);
+      i += run;
+      col_ += static_cast<int>(run);
+      if (col_ > kColumns) {
+        col_ = 1;
+        if (++row_ > kRows) scroll();
+      }
+      continue;
+    }
     int len = s[i] < 0x80 ? 1 : utf8_length(s + i, n - i);
     put_cell(text.data() + i, len);
     i += static_cast<std::size_t>(len);
@@ -184,7 +213,7 @@ void Console::print_zone() {
 
 void Console::put_cell(const char* bytes, int length) {
   know_cursor();
-  Cell& cell = cells_[row_ - 1][col_ - 1];
+  Cell& cell = row_cells(row_)[col_ - 1];
   std::copy(bytes, bytes + length, cell.bytes);
   cell.length = static_cast<std::uint8_t>(length);
   cell.fg = static_cast<std::uint8_t>(fg_);
@@ -222,12 +251,20 @@ void Console::new_line() {
   if (++row_ > kRows) scroll();
 }
 
+// A row of cells, each `blank`: a copy of a blank row kept for the colours
+// last asked for.
+void Console::fill_row(Row& row, const Cell& blank) {
+  if (blank_row_[0].fg != blank.fg || blank_row_[0].bg != blank.bg) blank_row_.fill(blank);
+  row = blank_row_;
+}
+
+// The top row leaves the ring and comes back blank as the bottom row.
 void Console::scroll() {
-  for (int r = 1; r < kRows; ++r) cells_[r - 1] = cells_[r];
+  top_ = (top_ + 1) % kRows;
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);
   blank.bg = static_cast<std::uint8_t>(bg_);
-  cells_[kRows - 1].fill(blank);
+  fill_row(row_cells(kRows), blank);
   row_ = kRows;
   if (options_.terminal_output) {
     // Scroll the 25 rows only, whatever the terminal's height.
@@ -265,7 +302,7 @@ void Console::know_cursor() {
   flush();  // before the cursor counts as known: no move to a stale position
   cursor_known_ = true;
   int r = 0, c = 0;
-  if (terminal::query_cursor(r, c, keys_) && r >= 1 && c >= 1) {
+  if (terminal::query_cursor(r, c, keys_.back()) && r >= 1 && c >= 1) {
     row_offset_ = std::max(0, r - kRows);
     row_ = r - row_offset_;
     col_ = std::min(c, kColumns);
@@ -318,7 +355,8 @@ void Console::clear_screen() {
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);
   blank.bg = static_cast<std::uint8_t>(bg_);
-  for (auto& row : cells_) row.fill(blank);
+  for (auto& row : cells_) fill_row(row, blank);
+  top_ = 0;
   row_ = col_ = 1;
   cursor_known_ = true;
   if (options_.terminal_output) {
@@ -341,8 +379,12 @@ void Console::key_mode(bool on) {
 
 // Reads what is there within `timeout_ms`; may return with nothing also when
 // the program was stopped and continued meanwhile.
-void Console::refill_keys(int timeout_ms) {
+void Console::refill_keys(int timeout_ms, bool whole_line) {
   if (input_ended_) return;
+  if (!options_.terminal_input) {
+    read_input(timeout_ms, whole_line);
+    return;
+  }
   if (!terminal::wait_readable(options_.in_fd, options_.real_time ? timeout_ms : 0)) {
     check_continued();
     if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
@@ -353,14 +395,116 @@ void Console::refill_keys(int timeout_ms) {
     input_ended_ = true;
     return;
   }
-  if (options_.terminal_input) keys_ += terminal::decode_key(options_.in_fd, byte);
-  else keys_.push_back(static_cast<char>(byte));
+  keys_.back() += terminal::decode_key(options_.in_fd, byte);
+}
+
+// Input that is no terminal: a file in blocks of 64 KiB, whatever waits
+// behind them, anything else (a pipe) byte by byte as shells read it, so
+// that a command the program starts, or whoever reads after it, finds every
+// byte the program did not take; from a pipe a line (`whole_line`) is taken
+// in one piece where the system shows what waits in it. A block read waits
+// for nothing; the others wait as long as `timeout_ms` (-1: without limit)
+// says.
+void Console::read_input(int timeout_ms, bool whole_line) {
+  flush();  // before the keyboard is read; bytes read ahead need no flush
+  const int fd = options_.in_fd;
+  if (input_kind_ == InputKind::kUnknown) {
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    input_kind_ = known && S_ISREG(st.st_mode)    ? InputKind::kFile
+                  : known && S_ISFIFO(st.st_mode) ? InputKind::kPipe
+                                                  : InputKind::kStream;
+  }
+  if (!options_.real_time) {
+    if (!terminal::wait_readable(fd, 0)) {
+      check_continued();
+      input_ended_ = true;  // without time, no key comes later
+      return;
+    }
+  } else if (input_kind_ != InputKind::kFile && timeout_ms >= 0 && !terminal::wait_readable(fd, timeout_ms)) {
+    check_continued();
+    return;
+  }
+  if (input_kind_ == InputKind::kPipe && whole_line && read_line_from_pipe()) return;
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::size_t want = input_kind_ == InputKind::kFile ? kBlock : 1;
+  std::string& queue = keys_.back();
+  const std::size_t had = queue.size();
+  queue.resize(had + want);
+  const ssize_t n = ::read(fd, queue.data() + had, want);
+  queue.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  if (n > 0) {
+    if (input_kind_ == InputKind::kFile) terminal::note_unread_input(fd, static_cast<long>(keys_.size()));
+    return;
+  }
+  if (n < 0 && errno == EINTR) {
+    check_continued();  // a stop and fg, say: the caller reads again
+    return;
+  }
+  input_ended_ = true;
+}
+
+// The bytes of a pipe up to and with the next line end, in three calls
+// instead of one per byte: tee() copies what waits in the pipe into a pipe of
+// our own without taking it, and then exactly the line is read. False when
+// the system cannot do that here: from then on the pipe is read byte by byte.
+bool Console::read_line_from_pipe() {
+  if (peek_read_ < 0) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      input_kind_ = InputKind::kStream;
+      return false;
+    }
+    peek_read_ = fds[0];
+    peek_write_ = fds[1];
+  }
+  constexpr std::size_t kPeek = 4096;
+  const ssize_t shown = ::tee(options_.in_fd, peek_write_, kPeek, 0);  // waits for bytes
+  if (shown < 0) {
+    if (errno == EINTR) {
+      check_continued();  // the caller reads again
+      return true;
+    }
+    input_kind_ = InputKind::kStream;
+    return false;
+  }
+  if (shown == 0) {
+    input_ended_ = true;
+    return true;
+  }
+  char seen[kPeek];
+  std::size_t got = 0;
+  while (got < static_cast<std::size_t>(shown)) {  // our own pipe is always emptied
+    const ssize_t n = ::read(peek_read_, seen + got, static_cast<std::size_t>(shown) - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  const void* end = std::memchr(seen, '\n', got);
+  const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - seen) + 1 : got;
+  std::string& queue = keys_.back();
+  const std::size_t had = queue.size();
+  queue.resize(had + line);
+  ssize_t n;
+  do {
+    n = ::read(options_.in_fd, queue.data() + had, line);
+  } while (n < 0 && errno == EINTR);
+  queue.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  if (n <= 0) input_ended_ = true;
+  return true;
+}
+
+// `n` keys' bytes are taken; what is left of a file's block is what would
+// go back to it.
+void Console::took_keys(std::size_t n) {
+  keys_.drop(n);
+  if (input_kind_ == InputKind::kFile) terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
 }
 
 std::string Console::take_key() {
   std::size_t n = options_.terminal_input && keys_.size() > 1 && keys_[0] == '\0' ? 2 : 1;
-  std::string key = keys_.substr(0, n);
-  keys_.erase(0, n);
+  std::string key(keys_.view().substr(0, n));
+  took_keys(n);
   return key;
 }
 
@@ -419,20 +563,25 @@ void Console::play_tone(int /*frequency*/, int /*ticks*/) {
 }
 
 std::string Console::read_raw_line() {
-  flush();
   std::string line;
   bool took = false;
   for (;;) {
-    if (keys_.empty()) refill_keys(-1);
+    if (keys_.empty()) refill_keys(-1, true);
     if (keys_.empty()) {
       if (input_ended_) break;
       continue;
     }
     took = true;
-    char c = keys_[0];
-    keys_.erase(0, 1);
-    if (c == '\n') break;
-    line.push_back(c);
+    const std::string_view waiting = keys_.view();
+    const std::size_t end = waiting.find('\n');
+    if (end == std::string_view::npos) {
+      line.append(waiting);
+      took_keys(waiting.size());
+      continue;
+    }
+    line.append(waiting.substr(0, end));
+    took_keys(end + 1);
+    break;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (!took) read_met_end();
@@ -488,7 +637,7 @@ std::string Console::edit_line(std::string_view shown) {
       know_cursor();
       if (col_ > 1) --col_;
       else if (row_ > 1) { --row_; col_ = kColumns; }
-      Cell& cell = cells_[row_ - 1][col_ - 1];
+      Cell& cell = row_cells(row_)[col_ - 1];
       cell = Cell{};
       cell.fg = static_cast<std::uint8_t>(fg_);
       cell.bg = static_cast<std::uint8_t>(bg_);
@@ -595,6 +744,19 @@ void Console::flush() {
   if (options_.terminal_output) terminal::note_output(attributes_set_, cursor_known_ && col_ == 1);
 }
 
+void Console::before_command() {
+  flush();
+  give_back_input();
+}
+
+// What was read ahead from a file and not taken goes back to it.
+void Console::give_back_input() {
+  if (input_kind_ != InputKind::kFile || keys_.empty()) return;
+  if (::lseek(options_.in_fd, -static_cast<off_t>(keys_.size()), SEEK_CUR) < 0) return;
+  keys_.clear();
+  terminal::note_unread_input(options_.in_fd, 0);
+}
+
 void Console::after_shell() {
   if (!options_.terminal_output) return;
   cursor_known_ = false;
@@ -605,16 +767,16 @@ void Console::after_shell() {
 std::string Console::screen_dump() {
   std::string dump;
   dump.reserve(80 * 80);
-  for (const auto& row : cells_) {
-    for (const auto& cell : row) dump.append(cell.bytes, cell.length);
+  for (int r = 1; r <= kRows; ++r) {
+    for (const auto& cell : row_cells(r)) dump.append(cell.bytes, cell.length);
     dump.push_back('\n');
   }
-  for (const auto& row : cells_) {
-    for (const auto& cell : row) dump.push_back(kColorDigits[cell.fg & 31]);
+  for (int r = 1; r <= kRows; ++r) {
+    for (const auto& cell : row_cells(r)) dump.push_back(kColorDigits[cell.fg & 31]);
     dump.push_back('\n');
   }
-  for (const auto& row : cells_) {
-    for (const auto& cell : row) dump.push_back(static_cast<char>('0' + (cell.bg & 7)));
+  for (int r = 1; r <= kRows; ++r) {
+    for (const auto& cell : row_cells(r)) dump.push_back(static_cast<char>('0' + (cell.bg & 7)));
     dump.push_back('\n');
   }
   int r = cursor_known_ ? row_ : 1, c = cursor_known_ ? col_ : 1;
@@ -626,7 +788,7 @@ Console::ScreenModel Console::screen_model() {
   ScreenModel model;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
-      const Cell& cell = cells_[r][c];
+      const Cell& cell = row_cells(r + 1)[c];
       ShownCell& shown = model.cells[r][c];
       append_glyph(shown.text, cell.bytes, cell.length);
       shown.fg = cell.fg & 31;
@@ -641,6 +803,7 @@ Console::ScreenModel Console::screen_model() {
 void Console::finish() {
   if (finished_) return;
   finished_ = true;
+  give_back_input();
   // What was drawn stays; the next prompt gets the terminal's own colours.
   if (options_.terminal_output && attributes_set_) {
     out_ += "\x1b[0m";

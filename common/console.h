@@ -80,6 +80,11 @@ class Console {
 
   /// Output written so far reaches the terminal or the pipe.
   void flush();
+  /// Before a command is started: output flushed, and input read ahead
+  /// from a file given back to it (its offset set back), so that the
+  /// command reads on where the program stopped reading. finish() gives the
+  /// input back too.
+  void before_command();
   /// A command shared the terminal: the cursor is asked for again.
   void after_shell();
   /// True when stdout is a terminal smaller than the 80x25 screen; then
@@ -109,17 +114,54 @@ class Console {
     char bytes[4] = {' ', 0, 0, 0};
     std::uint8_t length = 1;
     std::uint8_t fg = 7, bg = 0;
+    std::uint8_t unused = 0;  // eight bytes: a row is filled a word at a time
   };
+  using Row = std::array<Cell, kColumns>;
+  // Bytes read and not yet consumed, taken from the front without moving
+  // the rest.
+  class KeyQueue {
+   public:
+    bool empty() const { return start_ == bytes_.size(); }
+    std::size_t size() const { return bytes_.size() - start_; }
+    char operator[](std::size_t i) const { return bytes_[start_ + i]; }
+    std::string_view view() const { return std::string_view(bytes_).substr(start_); }
+    void drop(std::size_t n) {
+      start_ += n;
+      if (start_ == bytes_.size()) clear();
+    }
+    void clear() {
+      bytes_.clear();
+      start_ = 0;
+    }
+    /// The queue's end, to append to.
+    std::string& back() { return bytes_; }
+
+   private:
+    std::string bytes_;
+    std::size_t start_ = 0;
+  };
+  // How input that is no terminal is read: a file in blocks (what is read
+  // ahead can be given back), a pipe a line at a time, anything else byte by
+  // byte (what another process reads after us must not be taken).
+  enum class InputKind : std::uint8_t { kUnknown, kFile, kPipe, kStream };
+  // Model row r (1 to 25): the rows are a ring, so that scrolling moves none.
+  Row& row_cells(int r) { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
+  const Row& row_cells(int r) const { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
   void put_cell(const char* bytes, int length);
   void flush_when_full();
   void new_line();
   void scroll();
+  void fill_row(Row& row, const Cell& blank);
   void know_cursor();
   void draw_cell(const Cell& cell);
   void emit_color(int fg, int bg);
   void emit_cursor();
   void key_mode(bool on);
-  void refill_keys(int timeout_ms);
+  void refill_keys(int timeout_ms, bool whole_line = false);
+  void read_input(int timeout_ms, bool whole_line);
+  bool read_line_from_pipe();
+  void took_keys(std::size_t n);
+  void give_back_input();
   std::string take_key();
   std::string read_raw_line();
   std::string edit_line(std::string_view shown);
@@ -128,7 +170,9 @@ class Console {
   void check_continued();
 
   Options options_;
-  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  std::array<Row, kRows> cells_{};
+  int top_ = 0;  // the index in cells_ of model row 1
+  Row blank_row_{};  // blanks in the colours of the last row filled
   int row_ = 1, col_ = 1;
   int fg_ = 7, bg_ = 0;
   bool cursor_known_ = true;  // false until the terminal told where it is
@@ -137,7 +181,9 @@ class Console {
   int term_fg_ = -1, term_bg_ = -1;
   int row_offset_ = 0;  // terminal row of model row 1, less one
   std::string out_;
-  std::string keys_;   // bytes read and not yet consumed
+  KeyQueue keys_;
+  InputKind input_kind_ = InputKind::kUnknown;
+  int peek_read_ = -1, peek_write_ = -1;  // the pipe that shows a pipe's bytes
   bool input_ended_ = false;
   bool end_given_ = false;        // a read of a line or key met the end
   bool transcript_muted_ = false;  // the model changes, the transcript not

@@ -241,10 +241,13 @@ bool file_stamp(const std::string& path, FileStamp& stamp) {
 }
 
 bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns) {
-  // File systems keep times in steps of a clock tick, a second or two
-  // seconds; a change within the step of the last one keeps the times.
-  constexpr std::int64_t kLargestStep = 2 * kNanoseconds;
-  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - kLargestStep;
+  // File systems keep times in steps: of the kernel's clock tick (a few
+  // milliseconds) where they keep nanoseconds, else of one or two seconds.
+  // A change within the step of the last one keeps the times.
+  constexpr std::int64_t kTickStep = kNanoseconds / 20, kSecondsStep = 2 * kNanoseconds;
+  const bool whole_seconds = stamp.modified_ns % kNanoseconds == 0 && stamp.changed_ns % kNanoseconds == 0;
+  const std::int64_t step = whole_seconds ? kSecondsStep : kTickStep;
+  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - step;
 }
 
 void delete_file(const std::string& name, std::string_view typed) {

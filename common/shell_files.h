@@ -90,9 +90,10 @@ struct FileStamp {
 bool file_stamp(const std::string& path, FileStamp& stamp);
 /// True when a stamp taken at `now_ns` (real time, nanoseconds since 1970)
 /// tells every later change: its times lie so far back that a change made
-/// since gets other times, whatever steps the file system's clock takes (up
-/// to two seconds). A file changed just before it was examined can be
-/// changed again with the same size and times: its stamp is not settled.
+/// since gets other times, in the steps the file system's clock takes (a
+/// tick where it keeps nanoseconds, else up to two seconds). A file changed
+/// just before it was examined can be changed again with the same size and
+/// times: its stamp is not settled.
 bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns);
 
 /// Deletes a file (name resolved case-blind, `typed` as for resolve_name);

@@ -27,6 +27,9 @@ volatile sig_atomic_t g_output_terminal = 0;
 volatile sig_atomic_t g_attributes_set = 0;
 volatile sig_atomic_t g_at_line_start = 0;
 volatile sig_atomic_t g_continued = 0;
+// Bytes read ahead from stdin, a file, and not taken: given back at the end.
+volatile sig_atomic_t g_unread_fd = -1;
+volatile sig_atomic_t g_unread_count = 0;
 
 void write_all(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
@@ -135,7 +138,14 @@ void end_as_interrupted(int sig, bool line_end) {
     }
   }
   if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  if (g_unread_count > 0) ::lseek(g_unread_fd, -static_cast<off_t>(g_unread_count), SEEK_CUR);
   _exit(128 + sig);
+}
+
+void note_unread_input(int fd, long count) {
+  g_unread_count = 0;  // never a count for another file's offset
+  g_unread_fd = fd;
+  g_unread_count = static_cast<sig_atomic_t>(count);
 }
 
 void note_output(bool attributes_set, bool at_line_start) {

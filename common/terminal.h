@@ -31,6 +31,11 @@ void install_signal_handlers();
 /// line. The console tells after every write.
 void note_output(bool attributes_set, bool at_line_start);
 
+/// What end_as_interrupted must give back to stdin, a file: `count` bytes
+/// read ahead from `fd` that the program has not taken (its offset is set
+/// back by that much). The console tells after every read and take.
+void note_unread_input(int fd, long count);
+
 /// True once after the program was stopped and continued (SIGCONT) since
 /// the last call: the terminal's cursor and colours may have changed.
 bool take_continued();

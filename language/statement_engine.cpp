@@ -251,7 +251,7 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
       run_command_(std::move(run_command)) {
   if (!run_command_) {
     run_command_ = [this](const std::string& line) {
-      console_.flush();
+      console_.before_command();
       shell_run(line);
       console_.after_shell();
     };
