@@ -16,12 +16,12 @@ int VariableTable::find_variable(std::string_view name) const {
   return kNotFound;
 }
 
-int VariableTable::look_up(std::string_view name, Lookup& kept) const {
-  kept.slot = find_variable(name);
-  kept.lasting = kept.slot != kNotFound && !name.empty();
-  kept.declarations = declarations_;
-  kept.renames = renames_;
-  return kept.slot;
+int VariableTable::find_variable(std::string_view name, Lookup& kept) const {
+  const int slot = find_variable(name);
+  kept.slot = static_cast<std::int16_t>(slot);
+  kept.lasting = slot != kNotFound && !name.empty();
+  kept.asked = kept.lasting ? renames_ : names_written_;
+  return slot;
 }
 
 void VariableTable::declare_variable(std::string_view name) {
@@ -30,12 +30,13 @@ void VariableTable::declare_variable(std::string_view name) {
   if (next_free_ > kSearchBound) return;
   slots_[next_free_].name.assign(name);
   ++next_free_;
-  ++declarations_;
+  ++names_written_;
 }
 
 void VariableTable::set_builtin(int slot, std::string_view name, std::string_view value) {
   slots_[slot].name.assign(name);
   ++renames_;
+  ++names_written_;
   set_value(slot, value);
 }
 

@@ -24,26 +24,22 @@ class VariableTable {
 
   /// The answer of an earlier lookup of one name, kept beside the name.
   struct Lookup {
-    int slot = kNotFound;
-    bool lasting = false;              // a slot found for a name that is not empty
-    std::uint32_t declarations = ~0u;  // declarations_ when it was asked
-    std::uint32_t renames = ~0u;       // renames_ when it was asked
+    std::int16_t slot = kNotFound;
+    bool lasting = false;  // a slot found for a name that is not empty
+    /// When it was asked: renames_ for a lasting answer, else names_written_.
+    std::uint32_t asked = ~0u;
   };
 
   /// The first slot from 1 to 500 whose name equals `name` exactly (case
   /// counts), or kNotFound. The empty name finds the first free slot.
   int find_variable(std::string_view name) const;
-  /// The same, asking the table only when `kept` may be out of date: a slot
-  /// found for a name that is not empty stays the first one, because
+  /// True when `kept`, an answer of find_variable(name, kept), holds still:
+  /// a slot found for a name that is not empty stays the first one, because
   /// declarations only fill slots behind it; any other answer holds until
   /// the next declaration.
-  /// (Inlined always: it stands in the line loops, called from the
-  /// statement engine in another file.)
-  [[gnu::always_inline]] int find_variable(std::string_view name, Lookup& kept) const {
-    if (kept.renames == renames_ && (kept.lasting || kept.declarations == declarations_)) [[likely]]
-      return kept.slot;
-    return look_up(name, kept);
-  }
+  bool holds(const Lookup& kept) const { return kept.asked == (kept.lasting ? renames_ : names_written_); }
+  /// find_variable(name), the answer kept in `kept`.
+  int find_variable(std::string_view name, Lookup& kept) const;
 
   /// Stores `name` in the next free slot, whatever slots already hold it.
   /// Past slot 500 nothing is stored (the declaration is lost).
@@ -124,15 +120,14 @@ class VariableTable {
     ++s.version;
     s.number_known = s.whole = s.text_behind = false;
   }
-  int look_up(std::string_view name, Lookup& kept) const;
   static void parse_number(const Slot& s);
   static void write_text(const Slot& s);
   static void set_number_text(Slot& s, float x);
 
   std::array<Slot, kSlots> slots_;
   int next_free_ = kFirstFree;
-  std::uint32_t declarations_ = 0;  // names written by declare_variable
-  std::uint32_t renames_ = 0;       // names written by set_builtin
+  std::uint32_t names_written_ = 0;  // by declare_variable and set_builtin
+  std::uint32_t renames_ = 0;        // by set_builtin
 };
 
 }  // namespace vx

@@ -54,8 +54,9 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     script_.open(script_name_, typed_);
     start_from_top();
     long lines_run = 0;
+    const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
     while (next_line_ < script_.line_count()) {
-      if (line_limit_ > 0 && ++lines_run > line_limit_) break;
+      if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
       engine_.refresh_cursor_row();
       const std::size_t index = next_line_++;
       current_index_ = index;
@@ -63,7 +64,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       if (script_.line_is_empty(index)) continue;
       const std::int32_t code = script_.code(index);
       const std::size_t first = code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
-      if (trace_.on()) [[unlikely]] trace_line(index, first);
+      if (watched && trace_.on()) [[unlikely]] trace_line(index, first);
       if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;
@@ -103,21 +104,18 @@ void Interpreter::reset_builtins() {
 // right behind it. Returns the index of the line's first statement.
 std::size_t Interpreter::decode_line(std::size_t index) {
   DecodedProgram& program = script_.program();
-  const std::size_t first = program.statements.size();
+  const std::size_t first = program.size();
   std::string_view text = trim_blanks(script_.line(index));
   for (;;) {
     const std::size_t keyword = find_keyword(kKeywordIndex, text);
     if (keyword == kNoKeyword) {
-      DecodedStatement& unmatched = program.statements.emplace_back();
-      unmatched.matched = false;
-      unmatched.text = text;
+      program.statement(program.add_statement(Statement::kRemark, text)).matched = false;
       break;
     }
     const Statement kind = static_cast<Statement>(keyword);
     const std::size_t at = engine_.decode(kind, text, statement_info(kind).operand_column - 1, program);
-    const DecodedStatement& s = program.statements[at];
-    if (kind != Statement::kIf || s.fails) break;
-    text = trim_blanks(text.substr(s.guarded_start));
+    if (kind != Statement::kIf || program.statement(at).fails) break;
+    text = trim_blanks(program.guarded(at));
   }
   script_.set_code(index, first);
   return first;
@@ -127,17 +125,17 @@ std::size_t Interpreter::decode_line(std::size_t index) {
 // under the same line number.
 Interpreter::Flow Interpreter::run_line(std::size_t first) {
   DecodedProgram& program = script_.program();
-  for (std::size_t i = first;; ++i) {
-    const DecodedStatement& s = program.statements[i];
+  for (std::size_t i = first;; i = program.next(i)) {
+    const DecodedStatement& s = program.statement(i);
     if (!s.matched) {
-      unmatched_line(s.text);
+      unmatched_line(s.text());
       return Flow::kNext;
     }
-    const Outcome outcome = engine_.run(program, i);
-    if (may_change_files(s.kind)) script_.check_next_open();
-    switch (outcome) {
+    switch (engine_.run(program, i)) {
       case Outcome::kNext:
-      case Outcome::kMalformed: return Flow::kNext;
+      case Outcome::kMalformed:
+        if (may_change_files(s.kind)) script_.check_next_open();
+        return Flow::kNext;
       case Outcome::kEnd: return Flow::kEnd;
       case Outcome::kJump:
         jump(i);
@@ -152,18 +150,18 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
 // Without such a line the run ends at the end of the script. While the
 // lines are kept, the GOTO keeps where its label stands.
 void Interpreter::jump(std::size_t statement) {
-  DecodedStatement& s = script_.program().statements[statement];
   std::size_t found;
   if (script_.reopen()) {
-    if (s.target == DecodedStatement::kNoTarget) {
-      const std::size_t line = script_.find_label(s.label);
-      s.target = static_cast<std::int64_t>(line == ScriptFile::kNoLine ? script_.line_count() : line + 1);
+    DecodedProgram& program = script_.program();
+    std::int32_t& target = program.statement(statement).target;
+    if (target == DecodedStatement::kNoTarget) {
+      const std::size_t line = script_.find_label(program.label(statement));
+      target = static_cast<std::int32_t>(line == ScriptFile::kNoLine ? script_.line_count() : line + 1);
     }
-    found = static_cast<std::size_t>(s.target);
+    found = static_cast<std::size_t>(target);
   } else {
-    // Read anew: the GOTO belongs to the text read before, which reopen
-    // keeps until the next reading.
-    const std::size_t line = script_.find_label(s.label);
+    // Read anew: the GOTO went with the text read before, its label did not.
+    const std::size_t line = script_.find_label(script_.program_read_before().label(statement));
     found = line == ScriptFile::kNoLine ? script_.line_count() : line + 1;
   }
   start_from_top();
@@ -174,7 +172,7 @@ void Interpreter::jump(std::size_t statement) {
 // "+ script:line: statement" for every line carried out; comments and label
 // lines do nothing and are left out.
 void Interpreter::trace_line(std::size_t index, std::size_t first) {
-  const DecodedStatement& s = script_.program().statements[first];
+  const DecodedStatement& s = script_.program().statement(first);
   if (s.matched && (s.kind == Statement::kRemark || s.kind == Statement::kLabel)) return;
   // The command tail is in upper case: the name as the file is found.
   if (trace_name_.empty()) trace_name_ = base_name(resolve_name(script_name_, false, typed_));

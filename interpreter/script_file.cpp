@@ -1,6 +1,8 @@
 // Reading the script, and keeping it while the file does not change.
 #include "interpreter/script_file.h"
 
+#include <algorithm>
+
 #include "common/clock.h"
 #include "common/failure.h"
 
@@ -15,6 +17,18 @@ constexpr long long kRecheckMs = 10;
 
 }  // namespace
 
+void ScriptFile::Text::append(std::string_view line) {
+  if (line.size() > room - size) {  // the file grew while it was read
+    const std::size_t wanted = std::max(2 * room, size + line.size());
+    std::unique_ptr<char[]> larger(new char[wanted]);
+    std::copy(bytes.get(), bytes.get() + size, larger.get());
+    bytes = std::move(larger);
+    room = wanted;
+  }
+  std::copy(line.begin(), line.end(), bytes.get() + size);
+  size += line.size();
+}
+
 ScriptFile::Reading ScriptFile::read(const std::string& name, std::string_view typed) const {
   TextInput input;
   input.open(name, typed);
@@ -23,16 +37,19 @@ ScriptFile::Reading ScriptFile::read(const std::string& name, std::string_view t
   // Taken before the lines are read: a change while they are read shows.
   if (input.stamp(reading.stamp)) reading.settled = stamp_is_settled(reading.stamp, now_real_ns());
   // One buffer for all lines: they are never longer than the file.
-  if (reading.stamp.size > 0) reading.text.reserve(static_cast<std::size_t>(reading.stamp.size));
+  reading.text.room = reading.stamp.size > 0 ? static_cast<std::size_t>(reading.stamp.size) : 0;
+  reading.text.bytes.reset(new char[reading.text.room]);
   for (std::string_view line; input.next_line(line);) {
-    reading.lines.push_back({reading.text.size(), static_cast<std::uint32_t>(line.size()), kNotDecoded});
+    reading.lines.push_back({reading.text.size, static_cast<std::uint32_t>(line.size()), kNotDecoded});
     reading.text.append(line);
   }
   return reading;
 }
 
 bool ScriptFile::same_lines(const Reading& reading) const {
-  if (reading.text != text_ || reading.lines.size() != lines_.size()) return false;
+  if (reading.text.size != text_.size || reading.lines.size() != lines_.size() ||
+      !std::equal(text_.bytes.get(), text_.bytes.get() + text_.size, reading.text.bytes.get()))
+    return false;
   for (std::size_t i = 0; i < lines_.size(); ++i)
     if (reading.lines[i].length != lines_[i].length) return false;
   return true;
@@ -42,6 +59,7 @@ void ScriptFile::adopt(Reading&& reading) {
   // The statements of the reading before stay until the next reading: the
   // GOTO that led here is one of them, and its label is still sought.
   std::swap(retired_, program_);
+  retired_text_ = std::move(text_);
   text_ = std::move(reading.text);
   lines_ = std::move(reading.lines);
   path_ = std::move(reading.path);
@@ -85,7 +103,7 @@ std::size_t ScriptFile::find_label(std::string_view label) {
     // The first line wins: emplace keeps a label found before.
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       const std::string_view text = trim_blanks(line(i));
-      if (!text.empty() && text.front() == '%') labels_.emplace(text, i);
+      if (!text.empty() && text.front() == '%') labels_.emplace(text.substr(1), i);
     }
     labels_indexed_ = true;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,9 +29,9 @@ class ScriptFile {
 
   /// Opening the script again: true when the lines read before are still
   /// what the file holds, and kept with their decoded statements and
-  /// labels; false when it was read anew (the statements decoded before
-  /// stay until the next reading, for the labels of their GOTOs; the texts
-  /// they point into do not). The file is asked after
+  /// labels; false when it was read anew (the statements decoded before,
+  /// and the text they point into, stay until the next reading: a GOTO
+  /// that led here is one of them). The file is asked after
   /// check_next_open(), and otherwise once every few milliseconds: someone
   /// else's edit shows at the first opening after that. Throws Failure when
   /// the file can no longer be read.
@@ -48,17 +49,20 @@ class ScriptFile {
   bool line_is_empty(std::size_t index) const { return lines_[index].length == 0; }
   std::string_view line(std::size_t index) const {
     const Line& line = lines_[index];
-    return std::string_view(text_).substr(line.offset, line.length);
+    return {text_.bytes.get() + line.offset, line.length};
   }
 
   /// The decoded statements of the lines; views into the lines' text.
   DecodedProgram& program() { return program_; }
+  /// After a reopen that read the file anew: the statements of the reading
+  /// before, with the text they point into.
+  const DecodedProgram& program_read_before() const { return retired_; }
   /// The index in program() of the line's first statement, or kNotDecoded.
   std::int32_t code(std::size_t index) const { return lines_[index].code; }
   void set_code(std::size_t index, std::size_t code) { lines_[index].code = static_cast<std::int32_t>(code); }
 
   /// The index of the first line that, with blanks removed at both ends,
-  /// equals `label`; kNoLine when there is none.
+  /// is "%" followed by `label`; kNoLine when there is none.
   std::size_t find_label(std::string_view label);
 
  private:
@@ -67,10 +71,17 @@ class ScriptFile {
     std::uint32_t length;
     std::int32_t code;
   };
+  // Every line of a reading, one after the other: a buffer that stays where
+  // it is, so that views into it hold while it is kept.
+  struct Text {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0, room = 0;
+    void append(std::string_view line);
+  };
   // A reading of the file: its lines and the stamp taken before they were
   // read.
   struct Reading {
-    std::string text;
+    Text text;
     std::vector<Line> lines;
     std::string path;
     FileStamp stamp;
@@ -84,11 +95,14 @@ class ScriptFile {
   bool same_lines(const Reading& reading) const;
   void adopt(Reading&& reading);
 
-  std::string text_;  // every line, one after the other
+  Text text_;
   std::vector<Line> lines_;
   DecodedProgram program_;
-  DecodedProgram retired_;  // program_ of the reading before (see reopen)
-  std::unordered_map<std::string_view, std::size_t> labels_;  // keys in text_
+  // program_ and text_ of the reading before (see reopen).
+  DecodedProgram retired_;
+  Text retired_text_;
+  // The label lines: the text behind the "%" (in text_) and the line.
+  std::unordered_map<std::string_view, std::size_t> labels_;
   bool labels_indexed_ = false;
   std::string name_, typed_, path_;
   FileStamp stamp_;      // of the file when it was read

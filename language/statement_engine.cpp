@@ -46,8 +46,9 @@ float to_single(double x) {
 // delimiter throws MissingDelimiter.
 class StatementEngine::Decoder {
  public:
-  Decoder(const Dialect& dialect, std::string_view text, int base, DecodedProgram& program)
-      : dialect_(dialect), text_(text), base_(base), program_(program) {}
+  Decoder(const Dialect& dialect, std::string_view text, int base, DecodedProgram& program,
+          std::size_t statement)
+      : dialect_(dialect), text_(text), base_(base), program_(program), statement_(statement) {}
 
   int at(int p) const {
     long i = static_cast<long>(base_) + p - 1;
@@ -86,10 +87,14 @@ class StatementEngine::Decoder {
     return field;
   }
 
+  // `text` lies in the statement's text, or has no place (a default view).
   DecodedOperand& add(Form form, std::string_view text = {}) {
-    DecodedOperand& operand = program_.operands.emplace_back();
+    DecodedOperand& operand = program_.add_operand(statement_);
     operand.form = form;
-    operand.text = text;
+    if (text.data() != nullptr) {
+      operand.offset = static_cast<std::uint32_t>(text.data() - text_.data());
+      operand.length = static_cast<std::uint32_t>(text.size());
+    }
     return operand;
   }
   void variable(int& position) { add(Form::kVariable, scan(position, ']')); }
@@ -117,16 +122,17 @@ class StatementEngine::Decoder {
     }
   }
 
-  void decode(Statement kind, DecodedStatement& s);
+  void decode(Statement kind);
 
  private:
   const Dialect& dialect_;
   std::string_view text_;
   int base_;
   DecodedProgram& program_;
+  std::size_t statement_;  // the index of the statement being decoded
 };
 
-void StatementEngine::Decoder::decode(Statement kind, DecodedStatement& s) {
+void StatementEngine::Decoder::decode(Statement kind) {
   switch (kind) {
     // ECHOLN / ECHO: "[" at 2: a variable; "." at 1: the dot form; else the
     // text from 2.
@@ -174,7 +180,7 @@ void StatementEngine::Decoder::decode(Statement kind, DecodedStatement& s) {
     case Statement::kIf: {
       int position = 2;
       if (begins_with_keyword(from(1), "NOT")) {
-        s.negated = true;
+        program_.statement(statement_).negated = true;
         position = 6;
       }
       const std::string_view first = scan(position, ']');
@@ -182,18 +188,18 @@ void StatementEngine::Decoder::decode(Statement kind, DecodedStatement& s) {
       position += 2;
       const int opening = at(position - 1);
       if (opening == '\'') {
-        DecodedOperand& literal = add(Form::kLiteral, scan(position, '\''));
-        literal.number = to_number(literal.text);
-        const float x = literal.number;
+        const std::string_view text = scan(position, '\'');
+        DecodedOperand& literal = add(Form::kLiteral, text);
+        const float x = literal.number = to_number(text);
         literal.whole = x > -1e7f && x < 1e7f && static_cast<float>(static_cast<long>(x)) == x &&
-                        number_text(x) == literal.text;
+                        number_text(x) == text;
       } else if (opening == '[' || dialect_.if_reads_any_second_name) {
         variable(position);
       } else {
         add(Form::kFirstName, first);
       }
       if (dialect_.if_skips_separator) ++position;
-      s.guarded_start = index_of(position);
+      add(Form::kGuarded, text_.substr(index_of(position)));
       break;
     }
     // LET [target] [source] | LET [target] text
@@ -229,13 +235,7 @@ void StatementEngine::Decoder::decode(Statement kind, DecodedStatement& s) {
       } while (position < length());
       break;
     }
-    case Statement::kGoto: {
-      const std::string_view label = from(1);
-      s.label.reserve(label.size() + 1);
-      s.label.push_back('%');
-      s.label.append(label);
-      break;
-    }
+    case Statement::kGoto: add(Form::kLiteral, from(1)); break;  // the label
     case Statement::kBeep:
     case Statement::kHalt:
     case Statement::kStop:
@@ -260,36 +260,31 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
 
 std::size_t StatementEngine::decode(Statement kind, std::string_view text, int base,
                                     DecodedProgram& program) {
-  const std::size_t index = program.statements.size();
-  DecodedStatement& s = program.statements.emplace_back();
-  s.kind = kind;
-  s.text = text;
-  s.first_operand = static_cast<std::uint32_t>(program.operands.size());
-  Decoder decoder(dialect_, text, base, program);
+  const std::size_t index = program.add_statement(kind, text);
+  Decoder decoder(dialect_, text, base, program, index);
   try {
-    decoder.decode(kind, s);
+    decoder.decode(kind);
   } catch (const MissingDelimiter& missing) {
+    DecodedStatement& s = program.statement(index);
     s.fails = true;
     s.missing = missing.delimiter;
   }
-  s.operand_count = static_cast<std::uint32_t>(program.operands.size()) - s.first_operand;
   return index;
 }
 
 std::size_t StatementEngine::decode_record(std::string_view record, DecodedProgram& program) {
-  const std::size_t first = program.statements.size();
+  const std::size_t first = program.size();
   for (;;) {
     const StatementInfo* info =
         record.empty() ? nullptr : statement_for_opcode(static_cast<unsigned char>(record[0]));
     if (!info) {  // unknown opcodes and empty records are passed over
-      program.statements.emplace_back().text = record;
+      program.add_statement(Statement::kRemark, record);
       break;
     }
-    const std::string_view operand = record.substr(1);
-    const std::size_t index = decode(info->kind, operand, 0, program);
-    const DecodedStatement& s = program.statements[index];
+    const std::size_t index = decode(info->kind, record.substr(1), 0, program);
+    const DecodedStatement& s = program.statement(index);
     if (s.kind != Statement::kIf || s.fails) break;
-    record = operand.substr(s.guarded_start);
+    record = program.guarded(index);
   }
   return first;
 }
@@ -298,9 +293,9 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
   scratch_.clear();
   const std::size_t index = decode(kind, text, base, scratch_);
   const Outcome outcome = run(scratch_, index);
-  const DecodedStatement& s = scratch_.statements[index];
-  if (outcome == Outcome::kJump) label_ = s.label;
-  if (outcome == Outcome::kGuarded) guarded_start_ = s.guarded_start;
+  if (outcome == Outcome::kJump) set_label(scratch_.label(index));
+  if (outcome == Outcome::kGuarded)
+    guarded_start_ = static_cast<std::size_t>(scratch_.guarded(index).data() - text.data());
   return outcome;
 }
 
@@ -308,8 +303,13 @@ Outcome StatementEngine::execute_record(std::string_view record) {
   scratch_.clear();
   std::size_t index = decode_record(record, scratch_);
   const Outcome outcome = run_record(scratch_, index);
-  if (outcome == Outcome::kJump) label_ = scratch_.statements[index].label;
+  if (outcome == Outcome::kJump) set_label(scratch_.label(index));
   return outcome;
+}
+
+void StatementEngine::set_label(std::string_view label) {
+  label_.assign(1, '%');
+  label_.append(label);
 }
 
 void StatementEngine::set_cursor_row(int row) {
@@ -329,8 +329,8 @@ Outcome StatementEngine::fail(const DecodedStatement& statement) {
 // Each statement's handler returns the statement's outcome; the common ones
 // are reached from here without a frame of their own.
 Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
-  DecodedStatement& s = program.statements[index];
-  DecodedOperand* operands = program.operands.data() + s.first_operand;
+  DecodedStatement& s = program.statement(index);
+  DecodedOperand* operands = program.operands(index);
   switch (s.kind) {
     case Statement::kEchoLine: return print(s, operands, true);
     case Statement::kEcho: return print(s, operands, false);
@@ -352,21 +352,21 @@ Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
 // dwarfs their dispatch.
 Outcome StatementEngine::run_other(DecodedStatement& s, DecodedOperand* operands) {
   if (s.kind == Statement::kDeclare) {  // the names in front of a failed scan are declared
-    for (std::uint32_t i = 0; i < s.operand_count; ++i) variables_.declare_variable(operands[i].text);
+    for (std::uint32_t i = 0; i < s.operand_count; ++i) variables_.declare_variable(s.text_of(operands[i]));
     return s.fails ? fail(s) : Outcome::kNext;
   }
   if (s.fails) return fail(s);
   switch (s.kind) {
     case Statement::kInput:
-      if (const int slot = slot_of(operands[0]); slot != VariableTable::kNotFound)
+      if (const int slot = slot_of(s, operands[0]); slot != VariableTable::kNotFound)
         variables_.set_value(slot, console_.read_line("", false));
       break;
-    case Statement::kPause: pause(operands[0]); break;
+    case Statement::kPause: pause(s, operands[0]); break;
     case Statement::kShell: {
       DecodedOperand& operand = operands[0];
       if (operand.form != Form::kVariable) {
-        run_command_(std::string(operand.text));
-      } else if (const int slot = slot_of(operand); slot != VariableTable::kNotFound) {
+        run_command_(std::string(s.text_of(operand)));
+      } else if (const int slot = slot_of(s, operand); slot != VariableTable::kNotFound) {
         run_command_(variables_.value(slot));
       }
       break;
@@ -375,7 +375,7 @@ Outcome StatementEngine::run_other(DecodedStatement& s, DecodedOperand* operands
     // undeclared does not clear at all.
     case Statement::kClear: {
       float x;
-      if (!number(operands[0], x)) break;
+      if (!number(s, operands[0], x)) break;
       if (x > 0) console_.set_background(static_cast<int>(round_half_even(x)));
       console_.clear_screen();
       break;
@@ -383,7 +383,7 @@ Outcome StatementEngine::run_other(DecodedStatement& s, DecodedOperand* operands
     case Statement::kText:
     case Statement::kBack:
     case Statement::kColumn:
-    case Statement::kRow: screen_setting(s.kind, operands[0]); break;
+    case Statement::kRow: screen_setting(s, operands[0]); break;
     case Statement::kBeep: console_.play_tone(400, 3); break;
     default: break;
   }
@@ -395,9 +395,9 @@ Outcome StatementEngine::run_other(DecodedStatement& s, DecodedOperand* operands
 Outcome StatementEngine::print(DecodedStatement& s, DecodedOperand* operands, bool line) {
   if (s.fails) return fail(s);
   DecodedOperand& operand = operands[0];
-  std::string_view text = operand.text;
+  std::string_view text = s.text_of(operand);
   if (operand.form == Form::kVariable) {
-    const int slot = slot_of(operand);
+    const int slot = slot_of(s, operand);
     if (slot == VariableTable::kNotFound) return Outcome::kNext;
     text = variables_.value(slot);
   } else if (operand.form == Form::kDot) {
@@ -410,12 +410,12 @@ Outcome StatementEngine::print(DecodedStatement& s, DecodedOperand* operands, bo
 
 // A number operand: a variable's value as a number (false when it is not
 // declared), or the literal's number.
-bool StatementEngine::number(DecodedOperand& operand, float& x) {
+bool StatementEngine::number(const DecodedStatement& s, DecodedOperand& operand, float& x) {
   if (operand.form != Form::kVariable) {
     x = operand.number;
     return true;
   }
-  const int slot = slot_of(operand);
+  const int slot = slot_of(s, operand);
   if (slot == VariableTable::kNotFound) return false;
   x = variables_.number(slot);
   return true;
@@ -423,9 +423,10 @@ bool StatementEngine::number(DecodedOperand& operand, float& x) {
 
 // TEXT, BACK, XCUR, YCUR: the number rounded, halves to even. A colour at
 // -1 or below, a column or row at 0 or below, changes nothing.
-void StatementEngine::screen_setting(Statement kind, DecodedOperand& operand) {
+void StatementEngine::screen_setting(const DecodedStatement& s, DecodedOperand& operand) {
+  const Statement kind = s.kind;
   float x;
-  if (!number(operand, x)) return;
+  if (!number(s, operand, x)) return;
   const bool colour = kind == Statement::kText || kind == Statement::kBack;
   if (!(x > (colour ? -1.0f : 0.0f))) return;
   const int n = static_cast<int>(round_half_even(x));
@@ -439,10 +440,10 @@ void StatementEngine::screen_setting(Statement kind, DecodedOperand& operand) {
 
 // PAUSE n waits n seconds (a key ends it early); PAUSE 0 or no number waits
 // for a key; PAUSE [v] with v at 0 or below does not wait.
-void StatementEngine::pause(DecodedOperand& operand) {
+void StatementEngine::pause(const DecodedStatement& s, DecodedOperand& operand) {
   float x;
   if (operand.form == Form::kVariable) {
-    if (number(operand, x) && x > 0) console_.sleep_seconds(round_half_even(x));
+    if (number(s, operand, x) && x > 0) console_.sleep_seconds(round_half_even(x));
     return;
   }
   x = operand.number;
@@ -456,15 +457,15 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
   DecodedOperand& source = operands[1];
   switch (source.form) {
     case Form::kVariable: {
-      const int slot = slot_of(source);
+      const int slot = slot_of(s, source);
       if (slot != VariableTable::kNotFound) value_buffer_ = variables_.value(slot);
-      const int target = slot_of(operands[0]);
+      const int target = slot_of(s, operands[0]);
       if (target != VariableTable::kNotFound) variables_.set_value(target, value_buffer_);
       break;
     }
     case Form::kLiteral: {
-      const int target = slot_of(operands[0]);
-      if (target != VariableTable::kNotFound) variables_.set_value(target, source.text);
+      const int target = slot_of(s, operands[0]);
+      if (target != VariableTable::kNotFound) variables_.set_value(target, s.text_of(source));
       break;
     }
     default: break;  // nothing behind the separator
@@ -477,12 +478,12 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
 // nothing. An undeclared operand leaves the value it would have set.
 Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands) {
   const std::uint32_t count = s.operand_count;
-  const int target = count > 0 ? slot_of(operands[0]) : VariableTable::kNotFound;
+  const int target = count > 0 ? slot_of(s, operands[0]) : VariableTable::kNotFound;
   if (count > 1) {
     DecodedOperand& first = operands[1];
     if (first.form != Form::kVariable) {
       accumulator_ = first.number;
-    } else if (const int slot = slot_of(first); slot != VariableTable::kNotFound) {
+    } else if (const int slot = slot_of(s, first); slot != VariableTable::kNotFound) {
       accumulator_ = variables_.number(slot);
     }
   }
@@ -490,7 +491,7 @@ Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands
     DecodedOperand& operand = operands[i];
     if (operand.form != Form::kVariable) {
       operand_value_ = operand.number;
-    } else if (const int slot = slot_of(operand); slot != VariableTable::kNotFound) {
+    } else if (const int slot = slot_of(s, operand); slot != VariableTable::kNotFound) {
       operand_value_ = variables_.number(slot);
     }
     const double a = accumulator_, b = operand_value_;
@@ -515,16 +516,16 @@ Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands
 // it again, and a result for that slot is appended to the value in place.
 Outcome StatementEngine::link(DecodedStatement& s, DecodedOperand* operands) {
   const std::uint32_t count = s.operand_count;
-  const int target = count > 0 ? slot_of(operands[0]) : VariableTable::kNotFound;
+  const int target = count > 0 ? slot_of(s, operands[0]) : VariableTable::kNotFound;
   if (accumulator_slot_ != VariableTable::kNotFound &&
       variables_.version(accumulator_slot_) != accumulator_version_)
     accumulator_slot_ = VariableTable::kNotFound;
   if (count > 1) {
     DecodedOperand& first = operands[1];
     if (first.form != Form::kVariable) {
-      text_accumulator_.assign(first.text);
+      text_accumulator_.assign(s.text_of(first));
       accumulator_slot_ = VariableTable::kNotFound;
-    } else if (const int slot = slot_of(first); slot != VariableTable::kNotFound) {
+    } else if (const int slot = slot_of(s, first); slot != VariableTable::kNotFound) {
       if (slot != accumulator_slot_) {
         text_accumulator_.assign(variables_.value(slot));
         accumulator_slot_ = slot;
@@ -538,8 +539,8 @@ Outcome StatementEngine::link(DecodedStatement& s, DecodedOperand* operands) {
   for (std::uint32_t i = 2; i < count; ++i) {
     DecodedOperand& operand = operands[i];
     if (operand.form != Form::kVariable) {
-      text_accumulator_.append(operand.text);
-    } else if (const int slot = slot_of(operand); slot != VariableTable::kNotFound) {
+      text_accumulator_.append(s.text_of(operand));
+    } else if (const int slot = slot_of(s, operand); slot != VariableTable::kNotFound) {
       text_accumulator_.append(variables_.value(slot));
     }
   }
@@ -566,7 +567,7 @@ Outcome StatementEngine::link(DecodedStatement& s, DecodedOperand* operands) {
 // not declared), or the first name itself. True when the test holds.
 Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands) {
   if (s.operand_count > 0) {
-    const int slot = slot_of(operands[0]);
+    const int slot = slot_of(s, operands[0]);
     if (slot != VariableTable::kNotFound) {
       comparison_is_number_ = variables_.whole_number(slot, comparison_number_);
       if (!comparison_is_number_) comparison_buffer_.assign(variables_.value(slot));
@@ -576,11 +577,11 @@ Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands
   DecodedOperand& second = operands[1];
   bool equal;
   if (comparison_is_number_) {
-    equal = equals_comparison_number(second);
+    equal = equals_comparison_number(s, second);
   } else {
-    std::string_view token = second.text;
+    std::string_view token = s.text_of(second);
     if (second.form == Form::kVariable) {
-      if (const int slot = slot_of(second); slot != VariableTable::kNotFound) token = variables_.value(slot);
+      if (const int slot = slot_of(s, second); slot != VariableTable::kNotFound) token = variables_.value(slot);
     }
     equal = comparison_buffer_ == token;
   }
@@ -590,16 +591,16 @@ Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands
 // The buffer holds the text of a whole number: a text equals it only if it
 // is the text of that number, and two texts of whole numbers are equal
 // exactly when the numbers are.
-bool StatementEngine::equals_comparison_number(DecodedOperand& second) {
+bool StatementEngine::equals_comparison_number(const DecodedStatement& s, DecodedOperand& second) {
   if (second.form == Form::kLiteral) return second.whole && second.number == comparison_number_;
   if (second.form == Form::kVariable) {
-    if (const int slot = slot_of(second); slot != VariableTable::kNotFound) {
+    if (const int slot = slot_of(s, second); slot != VariableTable::kNotFound) {
       float x;
       if (variables_.whole_number(slot, x)) return x == comparison_number_;
       return comparison_text() == variables_.value(slot);
     }
   }
-  return comparison_text() == second.text;  // an undeclared name, or the first name
+  return comparison_text() == s.text_of(second);  // an undeclared name, or the first name
 }
 
 const std::string& StatementEngine::comparison_text() {

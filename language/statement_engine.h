@@ -63,8 +63,10 @@ enum class Outcome {
   kMalformed,  // a scan failed (limited scans only)
 };
 
-/// One operand of a decoded statement.
-struct DecodedOperand {
+/// One operand of a decoded statement. Its text lies in the statement's
+/// text, which it names by place. Of the size of a statement: the two share
+/// one array (DecodedProgram), half a cache line each.
+struct alignas(32) DecodedOperand {
   enum class Form : std::uint8_t {
     kVariable,   // a name, looked up when the statement runs
     kLiteral,    // a text (and its number, for the statements that count)
@@ -72,22 +74,37 @@ struct DecodedOperand {
     kNothing,    // LET with nothing behind the separator
     kFirstName,  // a compiled IF's second operand that is not read: the
                  // first name's text is compared
+    kGuarded,    // IF: the text of its guarded statement (not an operand it reads)
   };
   Form form = Form::kLiteral;
-  char mark = 0;          // CALCVAR: the operator in front of the operand
+  char mark = 0;  // CALCVAR: the operator in front of the operand
   /// IF: the literal is number_text(number) of a whole number of a
   /// magnitude below 10000000.
   bool whole = false;
-  float number = 0;       // to_number(text), for literals of counting statements and IF
-  std::string_view text;  // the literal, or the variable's name
+  float number = 0;  // to_number(text), for literals of counting statements and IF
   VariableTable::Lookup lookup;  // where the name was found last
+  std::uint32_t offset = 0, length = 0;  // the literal, or the name, in the statement's text
 };
 
-/// One statement as the engine runs it. Its texts are views into the
-/// program's text, which must outlive it.
-struct DecodedStatement {
-  static constexpr std::int64_t kNoTarget = -1;
+/// One statement as the engine runs it, followed in its program by its
+/// operands. Its texts are views into the program's text, which must
+/// outlive it. Kept small: a loop's statements are read again and again.
+struct alignas(32) DecodedStatement {
+  static constexpr std::int32_t kNoTarget = -1;
 
+  /// The text the statement was decoded from (vxi's unmatched-line report
+  /// shows it).
+  std::string_view text() const { return {text_data, text_size}; }
+  std::string_view text_of(const DecodedOperand& operand) const {
+    return {text_data + operand.offset, operand.length};
+  }
+
+  const char* text_data = nullptr;
+  std::uint32_t text_size = 0;
+  std::uint32_t operand_count = 0;
+  /// GOTO: where the caller found the label, kept by the caller while the
+  /// program's text stays as it is.
+  std::int32_t target = kNoTarget;
   Statement kind = Statement::kRemark;
   /// False for a line no keyword matches (vxi reports it): not to be run.
   bool matched = true;
@@ -97,27 +114,59 @@ struct DecodedStatement {
   /// interpreter's dialect, kMalformed in the compiled one).
   bool fails = false;
   char missing = 0;  // the delimiter that does not come
-  std::uint32_t first_operand = 0, operand_count = 0;
-  /// The text the statement was decoded from (vxi's unmatched-line report
-  /// shows it).
-  std::string_view text;
-  /// IF: where in `text` the guarded statement starts. A true IF is
-  /// followed by that statement, decoded right behind it.
-  std::size_t guarded_start = 0;
-  std::string label;  // GOTO: "%" and the label
-  /// GOTO: where the caller found the label, kept by the caller while the
-  /// program's text stays as it is.
-  std::int64_t target = kNoTarget;
 };
 
-/// Statements decoded once, and their operands.
-struct DecodedProgram {
-  std::vector<DecodedStatement> statements;
-  std::vector<DecodedOperand> operands;
-  void clear() {
-    statements.clear();
-    operands.clear();
+/// Statements decoded once, each followed by its operands in one array, so
+/// that what a statement reads lies together. A statement is named by its
+/// index; a true IF is followed by its guarded statement (next()).
+class DecodedProgram {
+ public:
+  /// The index the next statement added gets.
+  std::size_t size() const { return units_.size(); }
+  void clear() { units_.clear(); }
+  /// Room for `units` statements and operands in all.
+  void reserve(std::size_t units) { units_.reserve(units); }
+
+  DecodedStatement& statement(std::size_t index) { return units_[index].statement; }
+  const DecodedStatement& statement(std::size_t index) const { return units_[index].statement; }
+  DecodedOperand* operands(std::size_t index) { return &units_.data()[index + 1].operand; }
+  const DecodedOperand* operands(std::size_t index) const { return &units_.data()[index + 1].operand; }
+  /// The statement behind the one at `index`, its operands passed over.
+  std::size_t next(std::size_t index) const { return index + 1 + units_[index].statement.operand_count; }
+  /// GOTO: the label it jumps to, the "%" of the label line not included.
+  std::string_view label(std::size_t index) const { return last_text(index); }
+  /// IF (unless it fails): the text of its guarded statement.
+  std::string_view guarded(std::size_t index) const { return last_text(index); }
+
+  /// Appends a statement without operands; returns its index.
+  std::size_t add_statement(Statement kind, std::string_view text) {
+    Unit& unit = units_.emplace_back();
+    unit.statement.kind = kind;
+    unit.statement.text_data = text.data();
+    unit.statement.text_size = static_cast<std::uint32_t>(text.size());
+    return units_.size() - 1;
   }
+  /// Appends an operand to the statement at `index`, the last one added.
+  DecodedOperand& add_operand(std::size_t index) {
+    Unit& unit = units_.emplace_back();
+    unit.operand = DecodedOperand{};
+    ++units_[index].statement.operand_count;
+    return units_.back().operand;
+  }
+
+ private:
+  union Unit {
+    DecodedStatement statement;
+    DecodedOperand operand;
+    Unit() : statement() {}
+  };
+  // An operand array is a run of units.
+  static_assert(sizeof(DecodedOperand) == sizeof(Unit) && sizeof(DecodedStatement) == sizeof(Unit));
+  std::string_view last_text(std::size_t index) const {
+    const DecodedStatement& s = statement(index);
+    return s.operand_count == 0 ? std::string_view() : s.text_of(operands(index)[s.operand_count - 1]);
+  }
+  std::vector<Unit> units_;
 };
 
 class StatementEngine {
@@ -143,14 +192,14 @@ class StatementEngine {
 
   /// Carries out the decoded statement at `index`. Comments and label lines
   /// do nothing; END, HALT and EXIT end; kGuarded: the guarded statement is
-  /// the one at index + 1. Platform failures (colours, cursor, commands) and
+  /// the one at program.next(index). Platform failures (colours, cursor, commands) and
   /// the interpreter's failed scans throw Failure.
   Outcome run(DecodedProgram& program, std::size_t index);
   /// Carries out a record decoded by decode_record with its chain: csrlin is
   /// refreshed before each record. Never kGuarded; `index` is left at the
   /// statement whose outcome it is (the GOTO, after kJump).
   Outcome run_record(DecodedProgram& program, std::size_t& index) {
-    for (;; ++index) {
+    for (;; index = program.next(index)) {
       refresh_cursor_row();
       const Outcome outcome = run(program, index);
       if (outcome != Outcome::kGuarded) return outcome;
@@ -180,23 +229,28 @@ class StatementEngine {
  private:
   class Decoder;
   void set_cursor_row(int row);
+  void set_label(std::string_view label);
   /// A statement whose scan found no delimiter: Failure in the
   /// interpreter's dialect, kMalformed in the compiled one.
   Outcome fail(const DecodedStatement& statement);
 
-  [[gnu::always_inline]] int slot_of(DecodedOperand& operand) const {
-    return variables_.find_variable(operand.text, operand.lookup);
+  // The operand's variable, asked for again only when the answer kept
+  // beside it may be out of date. (Inlined always: it stands in the line
+  // loops.)
+  [[gnu::always_inline]] int slot_of(const DecodedStatement& s, DecodedOperand& operand) const {
+    if (variables_.holds(operand.lookup)) [[likely]] return operand.lookup.slot;
+    return variables_.find_variable(s.text_of(operand), operand.lookup);
   }
   Outcome run_other(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
-  bool number(DecodedOperand& operand, float& x);
-  void screen_setting(Statement kind, DecodedOperand& operand);
-  void pause(DecodedOperand& operand);
+  bool number(const DecodedStatement& s, DecodedOperand& operand, float& x);
+  void screen_setting(const DecodedStatement& s, DecodedOperand& operand);
+  void pause(const DecodedStatement& s, DecodedOperand& operand);
   Outcome let(DecodedStatement& s, DecodedOperand* operands);
   Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
   Outcome link(DecodedStatement& s, DecodedOperand* operands);
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
-  bool equals_comparison_number(DecodedOperand& second);
+  bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
   const std::string& comparison_text();
 
   Console& console_;

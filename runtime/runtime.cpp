@@ -58,8 +58,8 @@ namespace {
 
 // Where a GOTO's label search ends when no label record matches: at the end
 // marker (the program ends) or at a damaged group (the runtime error report).
-constexpr std::int64_t kLabelMissing = -2;
-constexpr std::int64_t kSearchDamaged = -3;
+constexpr std::int32_t kLabelMissing = -2;
+constexpr std::int32_t kSearchDamaged = -3;
 
 }  // namespace
 
@@ -83,18 +83,18 @@ int Runtime::run(const std::string& command_tail) {
     const Entry entry = entries_[next++];
     Flow flow = flow_after_take(entry.take);
     if (entry.take == GroupReader::Take::kRecord) {
-      if (trace_.on()) [[unlikely]] trace_record(entry);
+      if (trace_.on()) [[unlikely]] trace_record(next - 1);
       std::size_t statement = entry.statement;
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) {
         // Again from the start of the code section, up to the first equal
         // label record: straight behind it once it was found.
-        std::int64_t target = program_.statements[statement].target;
+        std::int32_t target = program_.statement(statement).target;
         if (target == DecodedStatement::kNoTarget) {
           // The search may read and decode groups: the statement is found
           // again behind it.
-          target = label_target(std::string(program_.statements[statement].label));
-          program_.statements[statement].target = target;
+          target = label_target(program_.label(statement));
+          program_.statement(statement).target = target;
         }
         if (target >= 0) {
           next = static_cast<std::size_t>(target);
@@ -118,7 +118,16 @@ int Runtime::run(const std::string& command_tail) {
 // The own file, at the first byte behind the module.
 void Runtime::open_code() {
   code_.open(code_path_.empty() ? program_path() : code_path_);
-  code_.seek_byte(code_path_.empty() ? code_start_position() : code_start_);
+  const long start = code_path_.empty() ? code_start_position() : code_start_;
+  code_.seek_byte(start);
+  // Room for what the code section can hold, taken once: a record is some
+  // bytes long and decodes to a few units. Room not filled costs no memory.
+  FileStamp stamp;
+  if (code_.stamp(stamp) && stamp.size >= start) {
+    const auto bytes = static_cast<std::size_t>(stamp.size - start + 1);
+    entries_.reserve(bytes / 4 + 16);
+    program_.reserve(bytes / 2 + 16);
+  }
 }
 
 // The next group of the code section, its takes appended to entries_: each
@@ -140,19 +149,23 @@ void Runtime::read_group() {
         std::string_view clear = keep(record);
         substitute_into(const_cast<char*>(clear.data()), record);
         const std::size_t statement = engine_.decode_record(clear, program_);
-        entries_.push_back({take, static_cast<std::uint32_t>(statement), ++records_read_, clear});
+        entries_.push_back({take, static_cast<std::uint32_t>(statement), ++records_read_});
+        if (trace_.on()) [[unlikely]] {
+          traced_records_.resize(entries_.size());
+          traced_records_.back() = clear;
+        }
         continue;
       }
       case GroupReader::Take::kLabel:
         // Byte for byte as read: label records are written unsubstituted.
-        entries_.push_back({take, 0, ++records_read_, {}});
-        labels_.emplace(record, entries_.size());
+        entries_.push_back({take, 0, ++records_read_});
+        if (!labels_.contains(record.substr(1))) labels_.emplace(keep(record.substr(1)), entries_.size());
         continue;
       case GroupReader::Take::kGroupEnd: break;
       case GroupReader::Take::kProgramEnd:
       case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    entries_.push_back({take, 0, 0, {}});
+    entries_.push_back({take, 0, 0});
     last_take_ = take;
     return;
   }
@@ -177,10 +190,10 @@ std::string_view Runtime::keep(std::string_view bytes) {
 // The entry behind the first label record equal to `label`, reading on
 // through the code section as far as needed; kLabelMissing or
 // kSearchDamaged where the search ends without one.
-std::int64_t Runtime::label_target(const std::string& label) {
+std::int32_t Runtime::label_target(std::string_view label) {
   for (;;) {
     auto found = labels_.find(label);
-    if (found != labels_.end()) return static_cast<std::int64_t>(found->second);
+    if (found != labels_.end()) return static_cast<std::int32_t>(found->second);
     if (reading_over_) return last_take_ == GroupReader::Take::kProgramEnd ? kLabelMissing : kSearchDamaged;
     read_group();
   }
@@ -188,10 +201,10 @@ std::int64_t Runtime::label_target(const std::string& label) {
 
 // "+ program:#N: text": N counts the code section's code and label records
 // from 1 (a condition belongs to the record it guards).
-void Runtime::trace_record(const Entry& entry) {
+void Runtime::trace_record(std::size_t entry) {
   std::string where(base_name(program_path()));
-  where.append(":#").append(std::to_string(entry.number));
-  trace_.write(where, record_text(entry.clear));
+  where.append(":#").append(std::to_string(entries_[entry].number));
+  trace_.write(where, record_text(traced_records_[entry]));
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

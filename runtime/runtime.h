@@ -62,15 +62,14 @@ class Runtime {
     GroupReader::Take take;
     std::uint32_t statement = 0;
     std::uint32_t number = 0;  // of a record: code and label records counted from 1
-    std::string_view clear;    // a code record in clear (for the trace)
   };
   void open_code();
   void read_group();
   std::string_view keep(std::string_view bytes);
-  std::int64_t label_target(const std::string& label);
+  std::int32_t label_target(std::string_view label);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
-  [[gnu::cold, gnu::noinline]] void trace_record(const Entry& entry);
+  [[gnu::cold, gnu::noinline]] void trace_record(std::size_t entry);
 
   Console& console_;
   VariableTable variables_;
@@ -85,8 +84,9 @@ class Runtime {
   DecodedProgram program_;
   bool reading_over_ = false;  // a group held the end marker or was damaged
   GroupReader::Take last_take_ = GroupReader::Take::kGroupEnd;  // of the last group read
-  // The first label record of each text read so far, and the entry behind it.
-  std::unordered_map<std::string, std::size_t> labels_;
+  // The first label record of each text read so far (without its "%", kept
+  // in the blocks below), and the entry behind it.
+  std::unordered_map<std::string_view, std::size_t> labels_;
   // The records' text in clear, in blocks that never move: the decoded
   // statements point into it.
   std::vector<std::unique_ptr<char[]>> blocks_;
@@ -94,6 +94,7 @@ class Runtime {
   std::size_t block_left_ = 0;
   std::uint32_t records_read_ = 0;  // code and label records
   Trace trace_;                     // VX_TRACE
+  std::vector<std::string_view> traced_records_;  // per entry in clear, when tracing
 };
 
 }  // namespace vx
