@@ -1,13 +1,11 @@
-// Command line, command interpreter, started programs and text files on the
-// host: case-blind names, the text reading rules, CR LF writing.
+// Command line and text files on the host: case-blind names, the text reading
+// rules, CR LF writing. The command interpreter, started programs and the
+// program's own path differ by host: shell_files_posix.cpp, shell_files_web.cpp.
 #include "common/shell_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +21,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-extern char** environ;
 
 namespace vx {
 
@@ -60,52 +56,6 @@ std::string match_in_directory(const std::string& dir, const std::string& part,
   for (const auto& typed : typed_parts)
     if (std::find(matches.begin(), matches.end(), typed) != matches.end()) return typed;
   return *std::min_element(matches.begin(), matches.end());
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
-// Starts a program as system() would: the caller ignores SIGINT and SIGQUIT
-// while it waits, the child gets them back at their defaults.
-int spawn_and_wait(const std::string& program, const std::vector<std::string>& args,
-                   bool search_path) {
-  std::fflush(stdout);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
-                       : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  int status = rc == 0 ? wait_for(pid) : -1;
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) throw Failure("start " + program, std::strerror(rc));
-  return status;
 }
 
 // The arguments joined by single blanks, leading blanks removed, cut at the
@@ -147,24 +97,6 @@ std::string to_lower_ascii(std::string_view text) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-void shell_run(const std::string& command) {
-  const char* comspec = std::getenv("COMSPEC");
-  std::string shell = comspec && *comspec ? comspec : "/bin/sh";
-  spawn_and_wait(shell, {"-c", command}, true);
-}
-
-int start_program(const std::string& program, const std::vector<std::string>& args) {
-  return spawn_and_wait(program, args, program.find('/') == std::string::npos);
-}
-
-std::string program_path() {
-  std::string path(4096, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n < 0) throw Failure("program_path", errno_text());
-  path.resize(static_cast<std::size_t>(n));
-  return path;
 }
 
 std::string program_directory() {

@@ -1,6 +1,8 @@
 // The host terminal: input modes, the cursor position report, key decoding
-// and the signal handlers that give the terminal back. The one place that
-// knows termios; everything else talks to the Console.
+// and the signal handlers that give the terminal back. One file per host
+// (terminal_posix.cpp knows termios, terminal_web.cpp the terminal in the
+// browser page), the reading of key sequences shared (key_decoding.cpp);
+// everything else talks to the Console.
 #pragma once
 
 #include <string>
@@ -33,6 +35,11 @@ int read_byte(int fd);
 /// timeout). Bytes typed ahead are appended to `typed_ahead`. False when no
 /// answer came.
 bool query_cursor(int& row, int& col, std::string& typed_ahead);
+
+/// Reads a cursor position report (ESC [ row ; col R) from `fd`, within a
+/// short timeout; bytes before its ESC are appended to `typed_ahead`. For
+/// the hosts' query_cursor, after they sent the request.
+bool read_cursor_report(int fd, int& row, int& col, std::string& typed_ahead);
 
 /// Reads one key in key mode from `fd`, starting with the byte `first`
 /// already read: a character, or NUL and a scan code for arrows and function
