@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "common/failure.h"
 #include "common/number_text.h"
+#include "common/screen_picture.h"
 #include "common/shell_files.h"
 #include "common/terminal.h"
 
@@ -69,6 +70,19 @@ std::size_t utf8_expected(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 1;
+}
+
+// The cell's character as the terminal shows it.
+void append_glyph(std::string& out, const char* bytes, int length) {
+  if (length > 1) {
+    out.append(bytes, static_cast<std::size_t>(length));
+    return;
+  }
+  auto b = static_cast<unsigned char>(bytes[0]);
+  if (b < 0x20) out += kControlGlyphs[b];
+  else if (b == 0x7F) out += "⌂";
+  else if (b >= 0x80) out += kCodePage850[b - 0x80];
+  else out.push_back(static_cast<char>(b));
 }
 
 void sleep_ms(long long ms) {
@@ -156,15 +170,7 @@ void Console::put_cell(const char* bytes, int length) {
 void Console::draw_cell(const Cell& cell) {
   if (term_row_ != row_ || term_col_ != col_) emit_cursor();
   emit_color(cell.fg, cell.bg);
-  if (cell.length > 1) {
-    out_.append(cell.bytes, cell.length);
-  } else {
-    auto b = static_cast<unsigned char>(cell.bytes[0]);
-    if (b < 0x20) out_ += kControlGlyphs[b];
-    else if (b == 0x7F) out_ += "⌂";
-    else if (b >= 0x80) out_ += kCodePage850[b - 0x80];
-    else out_.push_back(static_cast<char>(b));
-  }
+  append_glyph(out_, cell.bytes, cell.length);
   // Past the last column terminals differ (pending wrap, wider screens):
   // the next cell positions the cursor itself.
   term_col_ = col_ < kColumns ? col_ + 1 : 0;
@@ -483,13 +489,31 @@ std::string Console::screen_dump() {
   return dump;
 }
 
+Console::ScreenModel Console::screen_model() {
+  ScreenModel model;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const Cell& cell = cells_[r][c];
+      ShownCell& shown = model.cells[r][c];
+      append_glyph(shown.text, cell.bytes, cell.length);
+      shown.fg = cell.fg & 31;
+      shown.bg = cell.bg & 7;
+    }
+  }
+  model.cursor_row = cursor_known_ ? row_ : 1;
+  model.cursor_col = cursor_known_ ? col_ : 1;
+  return model;
+}
+
 void Console::finish() {
   if (finished_) return;
   finished_ = true;
   flush();
   if (!options_.screen_file.empty()) {
     if (std::FILE* f = std::fopen(options_.screen_file.c_str(), "wb")) {
-      std::string dump = screen_dump();
+      // A name ending in .svg or .html asks for a picture, any other the text.
+      const PictureFormat format = picture_format(options_.screen_file);
+      std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
       std::fwrite(dump.data(), 1, dump.size(), f);
       std::fclose(f);
     }

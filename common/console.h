@@ -74,6 +74,19 @@ class Console {
   void after_shell();
   /// The model as text (the VX_SCREEN layout).
   std::string screen_dump();
+  /// One cell as it is shown: its character in UTF-8 (a byte that is no
+  /// UTF-8 as the console's glyph for it) and its colours.
+  struct ShownCell {
+    std::string text;
+    int fg = 7, bg = 0;
+  };
+  /// The model as it is shown, for pictures of it (common/screen_picture.h);
+  /// the cursor 1-based.
+  struct ScreenModel {
+    std::array<std::array<ShownCell, kColumns>, kRows> cells;
+    int cursor_row = 1, cursor_col = 1;
+  };
+  ScreenModel screen_model();
   /// At every end: flush, write the screen file, give the terminal back.
   void finish();
 

@@ -1,9 +1,11 @@
 // vxc: the compiler.
 #include "common/program.h"
+#include "common/program_info.h"
 #include "common/shell_files.h"
 #include "compiler/compiler_driver.h"
 
 int main(int argc, char** argv) {
+  if (auto status = vx::answer_help_or_version("vxc", argc, argv)) return *status;
   return vx::run_program("vxc", [&](vx::Console& console) {
     vx::Compiler compiler(console);
     return compiler.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));

@@ -1,9 +1,11 @@
 // bat2vx: the batch converter.
 #include "common/program.h"
+#include "common/program_info.h"
 #include "common/shell_files.h"
 #include "converter/converter.h"
 
 int main(int argc, char** argv) {
+  if (auto status = vx::answer_help_or_version("bat2vx", argc, argv)) return *status;
   return vx::run_program("bat2vx", [&](vx::Console& console) {
     return vx::run_converter(console, vx::command_tail(argc, argv), vx::typed_tail(argc, argv));
   });

@@ -29,7 +29,9 @@ bool may_change_files(Statement kind) {
 }  // namespace
 
 Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
-    : console_(console), engine_(console, variables_, kInterpreterDialect, std::move(run_command)) {}
+    : console_(console),
+      engine_(console, variables_, kInterpreterDialect, std::move(run_command)),
+      trace_(console) {}
 
 int Interpreter::run(const std::string& script_name, std::string_view typed) {
   console_.clear_screen();
@@ -64,6 +66,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
         keyword = match_keyword(statement_text);
         script_.set_tag(index, keyword);
       }
+      if (trace_.on()) [[unlikely]] trace_line(index, statement_text, keyword);
       switch (execute_line(statement_text, keyword)) {
         case Flow::kNext: break;
         case Flow::kJump:
@@ -127,6 +130,18 @@ Interpreter::Flow Interpreter::execute_line(std::string_view statement_text, int
         break;
     }
   }
+}
+
+// "+ script:line: statement" for every line carried out; comments and label
+// lines do nothing and are left out.
+void Interpreter::trace_line(std::size_t index, std::string_view statement_text, int keyword) {
+  if (keyword != kNoKeyword && (static_cast<Statement>(keyword) == Statement::kRemark ||
+                                static_cast<Statement>(keyword) == Statement::kLabel))
+    return;
+  // The command tail is in upper case: the name as the file is found.
+  if (trace_name_.empty()) trace_name_ = base_name(resolve_name(script_name_, false, typed_));
+  std::string where = trace_name_ + ":" + std::to_string(index + 1);
+  trace_.write(where, statement_text);
 }
 
 void Interpreter::unmatched_line(std::string_view statement_text) {

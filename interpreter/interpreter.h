@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/trace.h"
 #include "common/variable_table.h"
 #include "interpreter/script_file.h"
 #include "language/statement_engine.h"
@@ -32,6 +33,8 @@ class Interpreter {
   void open_script();
   Flow execute_line(std::string_view statement_text, int keyword);
   void unmatched_line(std::string_view statement_text);
+  // Out of the line loop: only the test of trace_.on() stays in it.
+  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::string_view statement_text, int keyword);
 
   Console& console_;
   VariableTable variables_;
@@ -45,6 +48,8 @@ class Interpreter {
   float line_number_ = 0;
   bool jump_pending_ = false;
   std::string label_sought_;
+  Trace trace_;             // VX_TRACE
+  std::string trace_name_;  // the script's file name as found, for the trace
 };
 
 }  // namespace vx

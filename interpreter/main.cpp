@@ -1,9 +1,11 @@
 // vxi: the script interpreter.
 #include "common/program.h"
+#include "common/program_info.h"
 #include "common/shell_files.h"
 #include "interpreter/interpreter.h"
 
 int main(int argc, char** argv) {
+  if (auto status = vx::answer_help_or_version("vxi", argc, argv)) return *status;
   return vx::run_program("vxi", [&](vx::Console& console) {
     vx::Interpreter interpreter(console);
     return interpreter.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));

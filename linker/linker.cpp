@@ -80,11 +80,23 @@ LinkMode link_mode(std::string_view runtime_module, std::string_view program_typ
 
 // ---- runtime module file ----
 
+std::string runtime_module_folder(std::string_view target) {
+  // The folder above vxlk's own (bin/), written out rather than as "..", so
+  // that reports show a plain path.
+  const std::string directory = program_directory();
+  std::string folder = directory.substr(0, directory.rfind('/')) + "/lib/vorlix";
+  if (target != kHostTarget) folder.append("/").append(target);
+  return folder;
+}
+
 std::string find_runtime_module(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   if (name.empty() || entry_exists(resolve_name(name))) return name;
-  std::string beside = resolve_name(program_directory() + "/" + name);
-  return entry_exists(beside) ? beside : name;
+  for (const std::string& folder : {program_directory(), runtime_module_folder()}) {
+    std::string candidate = resolve_name(folder + "/" + name);
+    if (entry_exists(candidate)) return candidate;
+  }
+  return name;
 }
 
 void copy_executable(const std::string& source, const std::string& target) {

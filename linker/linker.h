@@ -46,10 +46,19 @@ LinkMode link_mode(std::string_view runtime_module, std::string_view program_typ
 
 // {==== Runtime module file ====
 
+/// The target a program is linked for when none is named: this host.
+inline constexpr std::string_view kHostTarget = "linux";
+
+/// The folder of the installed runtime modules for `target`, found relative
+/// to vxlk's own file: <vxlk dir>/../lib/vorlix for the host, and a folder of
+/// its own below that for every other target.
+std::string runtime_module_folder(std::string_view target = kHostTarget);
+
 /// The file a runtime module name stands for: the name itself when it has a
 /// directory part or names an entry of the current folder (case-blind), else
-/// the same name beside vxlk's own file when it is there; else the name
-/// unchanged, so that opening it fails.
+/// the same name beside vxlk's own file (the build folder), else in the
+/// runtime module folder of the host target; else the name unchanged, so
+/// that opening it fails.
 std::string find_runtime_module(const std::string& name);
 
 /// Makes `target` a byte-for-byte copy of the file `source` with execute

@@ -1,9 +1,11 @@
 // vxlk: the linker.
 #include "common/program.h"
+#include "common/program_info.h"
 #include "common/shell_files.h"
 #include "linker/linker.h"
 
 int main(int argc, char** argv) {
+  if (auto status = vx::answer_help_or_version("vxlk", argc, argv)) return *status;
   return vx::run_program("vxlk", [&](vx::Console& console) {
     vx::Linker linker(console);
     return linker.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));

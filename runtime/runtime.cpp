@@ -3,12 +3,15 @@
 // What each record means is the statement engine's (compiled dialect).
 #include "runtime/runtime.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "language/code_flow.h"
 #include "runtime/module_seal.h"
+#include "runtime/record_text.h"
 
 namespace vx {
 
@@ -35,8 +38,16 @@ long code_start_position() {
   return static_cast<long>(slot_position(bytes));
 }
 
+bool code_appended() {
+  struct stat st;
+  if (::stat(program_path().c_str(), &st) != 0) return true;  // the run reports it
+  return st.st_size >= code_start_position();
+}
+
 Runtime::Runtime(Console& console, StatementEngine::CommandRunner run_command)
-    : console_(console), engine_(console, variables_, kCompiledDialect, std::move(run_command)) {}
+    : console_(console),
+      engine_(console, variables_, kCompiledDialect, std::move(run_command)),
+      trace_(console) {}
 
 void Runtime::set_code(std::string path, long start) {
   code_path_ = std::move(path);
@@ -122,7 +133,9 @@ Runtime::Flow Runtime::run_group(Place& place) {
     }
     if (take == GroupReader::Take::kLabel) continue;
     const std::size_t at = static_cast<std::size_t>(record.data() - bytes.data());
-    const Flow flow = run_record(std::string_view(clear_groups_[place.group]).substr(at, record.size()));
+    const std::string_view record_in_clear = std::string_view(clear_groups_[place.group]).substr(at, record.size());
+    if (trace_.on()) [[unlikely]] trace_record(place.group, at, record_in_clear);
+    const Flow flow = run_record(record_in_clear);
     if (flow != Flow::kNext) return flow;
   }
 }
@@ -132,6 +145,24 @@ Runtime::Flow Runtime::run_record(std::string_view record_in_clear) {
   const Outcome outcome = engine_.execute_record(record_in_clear);
   if (outcome == Outcome::kJump) label_sought_ = engine_.label();
   return flow_after_record(outcome);
+}
+
+// "+ program:#N: text": N counts the code section's code and label records
+// from 1 (a condition belongs to the record it guards), each ending with 0x01;
+// every group read so far ends with its marker, which ends with 0x01 too.
+void Runtime::trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear) {
+  const auto records_in = [](std::string_view bytes) {
+    return static_cast<long>(std::count(bytes.begin(), bytes.end(), kRecordEnd));
+  };
+  if (trace_first_record_.empty()) trace_first_record_.push_back(1);
+  while (trace_first_record_.size() <= group) {
+    const std::size_t done = trace_first_record_.size() - 1;
+    trace_first_record_.push_back(trace_first_record_.back() + records_in(groups_[done]) - 1);
+  }
+  const long number = trace_first_record_[group] + records_in(std::string_view(groups_[group]).substr(0, at));
+  std::string where(base_name(program_path()));
+  where.append(":#").append(std::to_string(number));
+  trace_.write(where, record_text(record_in_clear));
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

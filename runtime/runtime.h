@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/shell_files.h"
+#include "common/trace.h"
 #include "common/variable_table.h"
 #include "language/code_flow.h"
 #include "language/statement_engine.h"
@@ -22,6 +23,10 @@ namespace vx {
 /// The byte position (1 for the first byte) where the appended code begins:
 /// this module file's own length plus one, written into it by the build.
 long code_start_position();
+
+/// False when the program's own file ends where the module ends: the
+/// runtime module was started by itself, without code appended.
+bool code_appended();
 
 class Runtime {
  public:
@@ -58,6 +63,8 @@ class Runtime {
   Flow run_group(Place& place);
   Flow run_record(std::string_view record_in_clear);
   int runtime_error_report();
+  // Out of the line loop: only the test of trace_.on() stays in it.
+  [[gnu::cold, gnu::noinline]] void trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear);
 
   Console& console_;
   VariableTable variables_;
@@ -75,6 +82,8 @@ class Runtime {
   std::unordered_map<std::string, Place> labels_;  // label sought -> behind its record
   bool searching_ = false;  // label search: records are compared, not carried out
   std::string label_sought_;
+  Trace trace_;                            // VX_TRACE
+  std::vector<long> trace_first_record_;  // per group read: its first record's number
 };
 
 }  // namespace vx

@@ -9,13 +9,37 @@ command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
 if [ "${1:-}" = --test ]; then
   command -v tmux >/dev/null || missing+=(tmux)
   command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
+  # The installation's tests: manual pages, package, completion, editors,
+  # screen pictures.
+  command -v mandoc >/dev/null || missing+=(mandoc)
+  command -v man >/dev/null || missing+=(man-db)
+  command -v lintian >/dev/null || missing+=(lintian)
+  [ -f /usr/share/bash-completion/bash_completion ] || missing+=(bash-completion)
+  command -v vim >/dev/null || missing+=(vim)
+  command -v nano >/dev/null || missing+=(nano)
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+  command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
+  command -v python3 >/dev/null || missing+=(python3)
+  [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || missing+=(fonts-dejavu-core)
 fi
 command -v ninja >/dev/null || missing+=(ninja-build)
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The TextMate tokenizer for the editor test, from tests/editor/package-lock.json.
+editor_tests=$(cd "$(dirname "$0")/../tests/editor" && pwd)
+npm_packages() {
+  [ "${1:-}" = --test ] && [ ! -d "$editor_tests/node_modules/vscode-textmate" ] &&
+    command -v npm >/dev/null || return 0
+  (cd "$editor_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+    echo "npm ci in tests/editor failed: the TextMate test will be skipped" >&2
+}
+if [ ${#missing[@]} -eq 0 ]; then npm_packages "${1:-}"; exit 0; fi
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null && exit 0
+  if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    npm_packages "${1:-}"
+    exit 0
+  fi
   echo "apt-get could not install: ${missing[*]}" >&2
   exit 1
 fi

@@ -1,0 +1,88 @@
+// The usage texts of the four commands and the answers to --help and
+// --version (GNU conventions: on stdout, exit status 0).
+#include "common/program_info.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "common/failure.h"
+
+namespace vx {
+
+namespace {
+
+struct ProgramUsage {
+  std::string_view program;
+  std::string_view usage;
+};
+
+// The lines behind "Usage:" of every command; the options and the pointer to
+// the manual pages are added behind each.
+constexpr std::array<ProgramUsage, 4> kUsages{{
+    {"vxi",
+     "Usage: vxi SCRIPT.vx\n"
+     "Runs a Vorlix PL script line by line on the 80x25 console.\n"
+     "Everything behind vxi is the script's name (blanks included).\n"},
+    {"vxc",
+     "Usage: vxc SCRIPT.vx\n"
+     "Checks a Vorlix PL script, compiles it to SCRIPT.coc and starts the linker\n"
+     "(vxlk) on it, which makes the stand-alone program SCRIPT.exe.\n"},
+    {"vxlk",
+     "Usage: vxlk [FILE.coc]\n"
+     "Joins a compiled object code file with the runtime module into a\n"
+     "stand-alone program (FILE.exe). Without a name it asks for one.\n"},
+    {"bat2vx",
+     "Usage: bat2vx BATCH.bat\n"
+     "Turns a DOS batch file into a first Vorlix PL script BATCH.vx and opens it\n"
+     "in $VISUAL, else $EDITOR, else edit.\n"},
+}};
+
+constexpr std::string_view kOptions =
+    "\n"
+    "      --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Settings: VX_SCREEN, VX_TRACE, VX_FAST, VX_LINKER, NO_COLOR, COMSPEC.\n"
+    "The language and the settings: man 7 vorlix; this command: man ";
+
+void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+std::string_view tool_chain_version() { return VX_VERSION; }
+
+std::string_view usage_text(std::string_view program) {
+  for (const ProgramUsage& entry : kUsages)
+    if (entry.program == program) return entry.usage;
+  return {};
+}
+
+std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    write_stdout(usage_text(program));
+    write_stdout(kOptions);
+    write_stdout(program);
+    write_stdout("\n");
+  } else if (std::strcmp(argv[1], "--version") == 0) {
+    write_stdout(program);
+    write_stdout(" (Vorlix PL tool chain) ");
+    write_stdout(tool_chain_version());
+    write_stdout("\n");
+  } else {
+    return std::nullopt;
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+int report_runtime_module_alone(std::string_view name) {
+  std::fprintf(stderr,
+               "%.*s: the Vorlix PL runtime module, the front part of every compiled program; "
+               "it runs no program by itself: make one with vxc SCRIPT.vx (or vxlk FILE.coc)\n",
+               static_cast<int>(name.size()), name.data());
+  return kExitFailure;
+}
+
+}  // namespace vx
