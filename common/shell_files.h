@@ -43,14 +43,20 @@ std::string to_lower_ascii(std::string_view text);
 std::string file_name_from_tail(std::string_view tail, std::string_view if_blank = {});
 
 /// Runs `command` through the command interpreter ($COMSPEC -c, else
-/// /bin/sh -c) and waits for it; its outcome is not reported. Throws Failure
-/// when the interpreter itself cannot be started.
+/// /bin/sh -c) and waits for it; its outcome is not reported, except that a
+/// command ended by SIGINT or SIGQUIT ends this program too, as an interrupt
+/// does (terminal::end_as_interrupted). Throws Failure when the interpreter
+/// itself cannot be started.
 void shell_run(const std::string& command);
 
 /// Starts `program` directly (no shell) with `args` as single arguments and
 /// waits. A program name without "/" is looked up on PATH. Returns its exit
 /// status (128 + signal when killed). Throws Failure when it cannot be started.
 int start_program(const std::string& program, const std::vector<std::string>& args);
+
+/// True for the exit status of a program that an interrupt ended (130 or
+/// 131: SIGINT, SIGQUIT), whether it was killed or ended itself so.
+bool interrupt_status(int status);
 
 /// The full path of the running executable, as the kernel reports it.
 std::string program_path();

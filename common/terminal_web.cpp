@@ -9,6 +9,8 @@
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 // The page's side, in JavaScript.
 EM_JS(int, vx_web_is_terminal, (), { return Module["vxHost"].terminal ? 1 : 0; });
 // 1 when a key byte waits, or when the input has ended (the next read says so).
@@ -25,10 +27,26 @@ namespace vx::terminal {
 bool stdout_is_terminal() { return vx_web_is_terminal() != 0; }
 bool stdin_is_terminal() { return vx_web_is_terminal() != 0; }
 
+// No signals reach a program in the page: Stop ends its worker outright.
 void install_signal_handlers() {}
+void end_as_interrupted(int signal, bool /*line_end*/) { std::_Exit(128 + signal); }
+void note_output(bool, bool) {}
+bool take_continued() { return false; }
+
+// The page's terminal is 80x25, as the console's screen.
+bool size(int /*fd*/, int& columns, int& rows) {
+  columns = 80;
+  rows = 25;
+  return true;
+}
+
 void enter_key_mode() {}
 void leave_key_mode() {}
 void restore() {}
+
+// Keys come from the page's terminal only in a run whose output goes there
+// too: there is no other terminal to echo to.
+void write_tty(std::string_view) {}
 
 bool wait_readable(int /*fd*/, int timeout_ms) {
   if (vx_web_key_ready()) return true;

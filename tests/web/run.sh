@@ -21,7 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 cd "$root"
 cmake --preset web -DVX_NATIVE_BIN="$bindir" >/dev/null
-cmake --build --preset web
+cmake --build --preset web -j "${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ -d tests/web/node_modules/puppeteer-core ] ||
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 timeout 600 node tests/web/browser_test.js build-web/site "$bindir" "$chromium"
