@@ -27,7 +27,7 @@ std::map<std::string, web::ProgramMain>& bundle() {
   static std::map<std::string, web::ProgramMain> programs;
   return programs;
 }
-std::string g_running_program = std::string(web::kProgramFolder) + "/vxi";
+std::string g_running_program;
 
 void write_out(const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {

@@ -26,6 +26,14 @@ const examplesDir = path.join(__dirname, '..', '..', 'examples');
 // Every wait polls for what it waits for, up to this deadline (a busy
 // machine makes a test slower, not failed).
 const kPatience = 60000;
+// "Download for Windows" links with the module the page serves; until the
+// build puts a Windows module beside the page, the server offers a stand-in
+// file under its name, and the download is checked against it all the same.
+const kWindowsModule = 'runtime/windows/vxrun10.lib';
+const windowsModule = fs.existsSync(path.join(siteDir, kWindowsModule))
+  ? fs.readFileSync(path.join(siteDir, kWindowsModule))
+  : Buffer.from('A stand-in for the Windows runtime module\r\n');
+const kServed = fs.existsSync(path.join(siteDir, kWindowsModule)) ? {} : { [`/${kWindowsModule}`]: windowsModule };
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function until(what, check) {
@@ -36,6 +44,14 @@ async function until(what, check) {
     if (Date.now() > deadline) throw new Error(`never ${what}`);
     await sleep(20);
   }
+}
+// The promise's value, or a failure when it takes longer than the patience.
+function within(what, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`never ${what}`)), kPatience);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 function scratch() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vx-web-')); }
 
@@ -111,7 +127,7 @@ async function pageRun(page, script, name, steps) {
     await until('waited for a key in the page', () => waitsForPerson(page));
     await typeKeys(page, step.keys);
   }
-  const result = await ended;
+  const result = await within('ended in the page', ended);
   const [model, terminal] = await page.evaluate(() => [window.vorlix.screen(), window.vorlix.terminalScreen()]);
   return { result, model, terminal };
 }
@@ -212,7 +228,7 @@ test('a key during PAUSE 5 ends the pause and waits on for the next PAUSE', asyn
     await until('paused', () => page.evaluate(() => window.vorlix.waiting() > 0));
     const paused = Date.now();
     await typeKeys(page, ['k']);
-    await ended;
+    await within('ended after the key', ended);
     const took = Date.now() - paused;
     // Measured from when the page saw the pause begin: well before its end.
     if (took >= 4000) throw new Error(`the pause lasted ${took} ms in spite of the key`);
@@ -222,25 +238,36 @@ test('a key during PAUSE 5 ends the pause and waits on for the next PAUSE', asyn
   }
 });
 
-test('Stop ends an endless loop at once and the page goes on', async () => {
-  const page = await openPage();
-  try {
-    const ended = page.evaluate(() => window.vorlix.run('%loop\nECHO x\nGOTO loop\n', 'loop.vx'));
-    ended.catch(() => {});
-    await until('printed in the loop', () => terminalShows(page, 'xxxxxxxx'));
-    // The page answers while the loop runs.
-    const title = await page.evaluate(() => document.title);
-    if (!title) throw new Error('the page did not answer during the loop');
-    await page.click('#stop');
-    const result = await ended;
-    if (!result.stopped) throw new Error(`the run ended by itself: ${JSON.stringify(result)}`);
-    if (await page.evaluate(() => window.vorlix.running())) throw new Error('still running after Stop');
-    const again = await page.evaluate(() => window.vorlix.run('ECHOLN again\nEND\n', 'again.vx'));
-    if (again.status !== 0 || !(await terminalShows(page, 'again'))) throw new Error('no run after Stop');
-  } finally {
-    await page.close();
-  }
-});
+// Stop, and Ctrl-C typed into the terminal, end an endless loop at once.
+const kStops = [
+  ['the Stop button', (page) => page.click('#stop')],
+  ['Ctrl-C in the terminal', async (page) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+  }],
+];
+for (const [how, press] of kStops) {
+  test(`${how} ends an endless loop at once and the page goes on`, async () => {
+    const page = await openPage();
+    try {
+      const ended = page.evaluate(() => window.vorlix.run('%loop\nECHO x\nGOTO loop\n', 'loop.vx'));
+      ended.catch(() => {});
+      await until('printed in the loop', () => terminalShows(page, 'xxxxxxxx'));
+      // The page answers while the loop runs.
+      const title = await page.evaluate(() => document.title);
+      if (!title) throw new Error('the page did not answer during the loop');
+      await press(page);
+      const result = await within('stopped', ended);
+      if (!result.stopped) throw new Error(`the run ended by itself: ${JSON.stringify(result)}`);
+      if (await page.evaluate(() => window.vorlix.running())) throw new Error('still running after the stop');
+      const again = await page.evaluate(() => window.vorlix.run('ECHOLN again\nEND\n', 'again.vx'));
+      if (again.status !== 0 || !(await terminalShows(page, 'again'))) throw new Error('no run after the stop');
+    } finally {
+      await page.close();
+    }
+  });
+}
 
 test('SHELL says in one line that there is no command interpreter, and the script goes on', async () => {
   const page = await openPage();
@@ -283,7 +310,7 @@ async function downloadTest(target, button) {
   try {
     fs.writeFileSync(path.join(native, name), script);
     const env = { ...process.env, VX_FAST: '1', PATH: `${binDir}:${process.env.PATH}` };
-    if (target === 'windows') fs.copyFileSync(path.join(siteDir, 'runtime/windows/vxrun10.lib'), path.join(native, 'vxrun10.lib'));
+    if (target === 'windows') fs.writeFileSync(path.join(native, 'vxrun10.lib'), windowsModule);
     execFileSync(path.join(binDir, 'vxc'), [name], { cwd: native, env, stdio: ['ignore', 'pipe', 'pipe'] });
     const made = fs.readFileSync(path.join(native, 'hello.exe'));
 
@@ -292,6 +319,7 @@ async function downloadTest(target, button) {
       const cdp = await page.createCDPSession();
       await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       await page.evaluate((s) => { document.getElementById('editor').value = s; document.getElementById('name').value = 'hello.vx'; }, script);
+      await until(`offered ${button}`, () => page.$eval(button, (b) => !b.disabled));
       await page.click(button);
       const fileName = target === 'windows' ? 'hello.exe' : 'hello';
       const file = path.join(downloads, fileName);
@@ -314,8 +342,8 @@ async function downloadTest(target, button) {
   }
 }
 test('Download for Linux: the executable native vxc and vxlk make, and it runs', () => downloadTest('linux', '#download-linux'));
-if (fs.existsSync(path.join(siteDir, 'runtime/windows/vxrun10.lib')))
-  test('Download for Windows: the executable native vxc and vxlk make with the Windows module', () => downloadTest('windows', '#download-windows'));
+test(`Download for Windows: what native vxc and vxlk make with the ${kServed[`/${kWindowsModule}`] ? 'stand-in' : 'Windows'} module`,
+  () => downloadTest('windows', '#download-windows'));
 
 test('the page works offline once loaded', async () => {
   const offline = await serve(siteDir);
@@ -342,7 +370,7 @@ test('the page works offline once loaded', async () => {
 // ---- running them ----
 
 (async () => {
-  site = await serve(siteDir);
+  site = await serve(siteDir, 0, kServed);
   const profile = scratch();
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',

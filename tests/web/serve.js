@@ -13,27 +13,32 @@ const kTypes = {
   '.vx': 'text/plain; charset=utf-8',
 };
 
-// Resolves with the running server and its address.
-function serve(root, port = 0) {
+// Resolves with the running server and its address. `extra` maps paths
+// ("/runtime/windows/vxrun10.lib") to contents served in place of files.
+function serve(root, port = 0, extra = {}) {
   root = path.resolve(root);
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
+    const send = (data) => {
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
       });
       response.end(request.method === 'HEAD' ? undefined : data);
+    };
+    if (extra[name]) {
+      send(extra[name]);
+      return;
+    }
+    if (!file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) response.writeHead(404).end();
+      else send(data);
     });
   });
   return new Promise((resolve) => {

@@ -99,8 +99,16 @@ function stop() {
   setStatus('stopped');
 }
 
+// Keys typed into the terminal go to the program that reads them; Ctrl-C
+// interrupts it, as in a terminal.
 term.onData((data) => {
-  if (current && current.terminal) current.worker.postMessage({ type: 'keys', bytes: Array.from(encoder.encode(data)) });
+  if (!current || !current.terminal) return;
+  if (data === '\x03') {
+    stop();
+    setStatus('interrupted');
+    return;
+  }
+  current.worker.postMessage({ type: 'keys', bytes: Array.from(encoder.encode(data)) });
 });
 
 // The script's file name: as typed, ending in ".vx".
