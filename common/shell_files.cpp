@@ -1,6 +1,6 @@
 // Command line and text files on the host: case-blind names, the text reading
 // rules, CR LF writing. The command interpreter, started programs and the
-// program's own path differ by host: shell_files_posix.cpp, shell_files_web.cpp.
+// program's own path differ by host: process_posix.cpp, process_web.cpp.
 #include "common/shell_files.h"
 
 #include <dirent.h>

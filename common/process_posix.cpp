@@ -1,5 +1,5 @@
-// The command interpreter, started programs and the program's own path on
-// POSIX: posix_spawn with argv, waitpid, /proc/self/exe.
+// Processes on POSIX: the command interpreter, started programs and the
+// program's own path (posix_spawn with argv, waitpid, /proc/self/exe).
 #include "common/shell_files.h"
 
 #include <signal.h>
