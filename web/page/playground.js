@@ -145,7 +145,10 @@ async function runtimeModule(target) {
 
 fetch('runtime/windows/vxrun10.lib', { method: 'HEAD' })
   .then((r) => { windowsModule = r.ok; showRunning(!!current); })
-  .catch(() => {});
+  .catch(() => {})
+  .finally(() => {
+    if (!windowsModule) $('download-windows').title = 'This page has no Windows runtime module';
+  });
 
 function save(bytes, fileName) {
   const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
