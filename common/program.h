@@ -4,9 +4,9 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/shell_files.h"
 #include "common/terminal.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace vx {
@@ -14,7 +14,7 @@ namespace vx {
 /// The tools' own pacing waits: skipped when VX_FAST=1 (script PAUSE and
 /// the statements of compiled programs are not affected).
 inline void pacing_wait(Console& console, long seconds) {
-  const char* fast = std::getenv("VX_FAST");
+  const char* fast = environment("VX_FAST");
   if (fast && std::strcmp(fast, "1") == 0) return;
   console.sleep_seconds(seconds);
 }

@@ -1,4 +1,5 @@
 // The host terminal on POSIX: termios, poll, escape sequences.
+// (console_key belongs to the Windows console and is not here.)
 #include "common/terminal.h"
 
 #include <fcntl.h>
@@ -90,9 +91,21 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-bool wait_readable(int fd, int timeout_ms) { return readable(fd, timeout_ms); }
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
+  if (!readable(fd, timeout_ms)) return Input::kTimeout;
+  const int byte = read_one(fd);
+  if (byte < 0) return Input::kEnded;
+  if (terminal) keys += decode_key(fd, byte);
+  else keys.push_back(static_cast<char>(byte));
+  return Input::kRead;
+}
 
-int read_byte(int fd) { return read_one(fd); }
+long long write_output(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -22,7 +22,7 @@ std::pair<std::string, std::string> decode(const std::string& bytes) {
   ::close(fds[1]);
   std::string key = decode_key(fds[0], static_cast<unsigned char>(bytes[0]));
   std::string rest;
-  for (int byte; (byte = read_byte(fds[0])) >= 0;) rest.push_back(static_cast<char>(byte));
+  while (read_input(fds[0], false, 0, rest) == Input::kRead) {}
   ::close(fds[0]);
   return {key, rest};
 }
