@@ -8,3 +8,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Every program one file: the C++ and thread runtimes linked in, no DLL of
+# the compiler's beside it (the system's own DLLs come with Windows).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

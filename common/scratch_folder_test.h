@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "common/shell_files.h"
+#include "common/test_host.h"
 
 namespace vx {
-
-/// The id of the running process (one folder per test program and test).
-int current_process_id();
 
 class ScratchFolder : public ::testing::Test {
  protected:
@@ -23,7 +21,7 @@ class ScratchFolder : public ::testing::Test {
     // A name of its own for every test, in the system's folder for them.
     static int count = 0;
     const auto folder = std::filesystem::temp_directory_path() /
-                        ("vx_files_" + std::to_string(current_process_id()) + "_" + std::to_string(++count));
+                        ("vx_files_" + std::to_string(test_host::process_id()) + "_" + std::to_string(++count));
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     dir_ = folder.string();

@@ -12,8 +12,6 @@
 
 namespace vx {
 
-int current_process_id() { return static_cast<int>(::getpid()); }
-
 namespace {
 
 TEST_F(ScratchFolder, WriteFailuresAreReported) {
