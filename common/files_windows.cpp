@@ -20,8 +20,9 @@ namespace vx {
 
 namespace host {
 
-int open_file(const std::string& path, OpenFor how) {
-  const std::wstring name = to_wide(path);
+namespace {
+
+int open_wide(const std::wstring& name, OpenFor how) {
   constexpr int kAlways = _O_BINARY | _O_NOINHERIT;
   switch (how) {
     case OpenFor::kRead: return ::_wopen(name.c_str(), _O_RDONLY | kAlways);
@@ -31,6 +32,15 @@ int open_file(const std::string& path, OpenFor how) {
       return ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | kAlways, _S_IREAD | _S_IWRITE);
   }
   return -1;
+}
+
+}  // namespace
+
+int open_file(const std::string& path, OpenFor how) {
+  const int fd = open_wide(to_wide(path), how);
+  // Windows refuses a folder as "access denied"; say what it is, as POSIX does.
+  if (fd < 0 && errno == EACCES && is_directory(path)) errno = EISDIR;
+  return fd;
 }
 
 long long read_file(int fd, char* data, std::size_t size) {

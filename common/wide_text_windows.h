@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,19 @@ inline std::string to_utf8(std::wstring_view text) {
   return utf8;
 }
 
-/// The system's text for a Windows error code, without its line end.
+/// The text for a Windows error code: for the codes a missing or
+/// forbidden file or program gives, the C library's text for its errno (the
+/// same words as on POSIX); else the system's text without its line end.
 inline std::string windows_error_text(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: case ERROR_INVALID_DRIVE:
+      return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: return std::strerror(EACCES);
+    case ERROR_BAD_EXE_FORMAT: case ERROR_EXE_MACHINE_TYPE_MISMATCH: return std::strerror(ENOEXEC);
+    case ERROR_DIRECTORY: return std::strerror(ENOTDIR);
+    default: break;
+  }
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
