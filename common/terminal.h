@@ -46,11 +46,6 @@ long long write_output(int fd, const char* data, std::size_t size);
 /// when no answer came.
 bool query_cursor(int& row, int& col, std::string& typed_ahead);
 
-/// POSIX: reads one key in key mode from `fd`, starting with the byte
-/// `first` already read: a character, or NUL and a scan code for arrows and
-/// function keys. Returns "" for a sequence that names no key.
-std::string decode_key(int fd, int first);
-
 /// Windows: the key a console key event gives: its character in UTF-8
 /// (`character` a UTF-16 unit, 0 for none), else NUL and the DOS scan code
 /// of the virtual key `virtual_key`; "" for a key DOS gave no code for.

@@ -1,76 +1,34 @@
-// Tests of the terminal's key decoding: the bytes a terminal sends for a key
-// as the keyboard hands them to the console (a character, or NUL and the
-// key's scan code).
+// The POSIX terminal's keys as read from the descriptor: a whole escape
+// sequence is taken as one key (key_decoder_test.cpp has every sequence).
 #include "common/terminal.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "common/test_host.h"
 
 namespace vx::terminal {
 namespace {
 
-// The key that `bytes` decode to, read from a pipe as from the terminal, and
-// the bytes left unread behind it.
-std::pair<std::string, std::string> decode(const std::string& bytes) {
-  int fds[2];
-  if (::pipe(fds) != 0) std::abort();
-  if (::write(fds[1], bytes.data() + 1, bytes.size() - 1) != static_cast<ssize_t>(bytes.size() - 1))
-    std::abort();
-  ::close(fds[1]);
-  std::string key = decode_key(fds[0], static_cast<unsigned char>(bytes[0]));
-  std::string rest;
-  while (read_input(fds[0], false, 0, rest) == Input::kRead) {}
-  ::close(fds[0]);
-  return {key, rest};
-}
-
-std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
-TEST(Keys, SequencesAndScanCodes) {
+TEST(TerminalInput, TakesAWholeSequenceAsOneKey) {
   const struct {
-    const char* name;
-    std::string bytes;
-    std::string key;
+    std::string bytes, key;
   } cases[] = {
-      {"letter", "a", "a"},
-      {"backspace key", "\x7f", "\b"},
-      {"lone escape", "\x1b", "\x1b"},
-      {"up", "\x1b[A", scan(72)},
-      {"down", "\x1b[B", scan(80)},
-      {"right", "\x1b[C", scan(77)},
-      {"left", "\x1b[D", scan(75)},
-      {"home", "\x1b[H", scan(71)},
-      {"end", "\x1b[F", scan(79)},
-      {"home, SS3", "\x1bOH", scan(71)},
-      {"end, SS3", "\x1bOF", scan(79)},
-      {"home, tilde", "\x1b[1~", scan(71)},
-      {"home, rxvt", "\x1b[7~", scan(71)},
-      {"insert", "\x1b[2~", scan(82)},
-      {"delete", "\x1b[3~", scan(83)},
-      {"end, tilde", "\x1b[4~", scan(79)},
-      {"end, rxvt", "\x1b[8~", scan(79)},
-      {"page up", "\x1b[5~", scan(73)},
-      {"page down", "\x1b[6~", scan(81)},
-      {"F1", "\x1bOP", scan(59)},
-      {"F4", "\x1bOS", scan(62)},
-      {"F1, tilde", "\x1b[11~", scan(59)},
-      {"F5", "\x1b[15~", scan(63)},
-      {"F6", "\x1b[17~", scan(64)},
-      {"F10", "\x1b[21~", scan(68)},
-      {"F11", "\x1b[23~", scan(133)},
-      {"F12", "\x1b[24~", scan(134)},
-      {"modified arrow", "\x1b[1;5A", scan(72)},
-      {"unknown tilde", "\x1b[99~", ""},
-      {"escape and another", "\x1bx", ""},
+      {"a", "a"},
+      {"\x1b[A", std::string("\0H", 2)},
+      {"\x1b[24~", std::string(1, '\0') + static_cast<char>(134)},
+      {"\x7f", "\b"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto [key, rest] = decode(c.bytes);
+    SCOPED_TRACE(c.bytes);
+    const int fd = test_host::pipe_holding(c.bytes);
+    std::string key, rest;
+    EXPECT_EQ(read_input(fd, true, 0, key), Input::kRead);
     EXPECT_EQ(key, c.key);
-    EXPECT_EQ(rest, "");  // the whole sequence is taken
+    EXPECT_EQ(read_input(fd, false, 0, rest), Input::kEnded);
+    EXPECT_EQ(rest, "");
+    test_host::close_descriptor(fd);
   }
 }
 

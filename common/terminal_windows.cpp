@@ -3,7 +3,7 @@
 // console model draws with), keys as console input events, the modes given
 // back on Ctrl-C and Ctrl-Break. Standard streams are in binary mode from
 // the start, so a pipe or file gets the transcript byte for byte as on
-// POSIX. (decode_key belongs to POSIX terminals and is not here.)
+// POSIX.
 #include <fcntl.h>
 #include <io.h>
 
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "common/terminal.h"
+
+#include "common/key_decoder.h"
 #include "common/wide_text_windows.h"
 
 namespace vx::terminal {
@@ -190,7 +192,17 @@ void restore() {
 Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
   HANDLE in = handle_of(fd);
   if (terminal && is_console(in)) return read_console_key(in, timeout_ms, keys);
-  return read_plain_byte(fd, timeout_ms, keys);
+  if (!terminal) return read_plain_byte(fd, timeout_ms, keys);
+  // Keys as a stream of bytes (a console's virtual terminal input, or a
+  // pipe standing in for it): escape sequences as a VT terminal sends them.
+  std::string first;
+  const Input read = read_plain_byte(fd, timeout_ms, first);
+  if (read != Input::kRead) return read;
+  keys += decode_key(static_cast<unsigned char>(first[0]), [fd] {
+    std::string next;
+    return read_plain_byte(fd, 30, next) == Input::kRead ? static_cast<unsigned char>(next[0]) : -1;
+  });
+  return Input::kRead;
 }
 
 long long write_output(int fd, const char* data, std::size_t size) {

@@ -218,6 +218,9 @@ class BatchCorpus : public ::testing::Test {
   };
   Run convert(const std::string& name) {
     fs::copy_file(corpus_ / name, scratch_ / name);
+    // The corpus may be read-only: a read-only copy could not be removed on
+    // Windows.
+    fs::permissions(scratch_ / name, fs::perms::owner_write, fs::perm_options::add);
     const int out = host::open_file("transcript", host::OpenFor::kReplace);
     EXPECT_GE(out, 0);
     Run run{};
