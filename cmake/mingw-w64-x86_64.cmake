@@ -10,4 +10,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Every program one file: the C++ and thread runtimes linked in, no DLL of
 # the compiler's beside it (the system's own DLLs come with Windows).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# No time stamp in the file header: the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
