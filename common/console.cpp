@@ -20,7 +20,8 @@ namespace vx {
 namespace {
 
 // How single bytes that are no UTF-8 look on the terminal: control bytes as
-// the old console's glyphs, bytes from 0x80 in code page 850.
+// the old console's glyphs, bytes from 0x80 in code page 850 (in the
+// transcript too, which is then valid UTF-8 whenever the script's text is).
 constexpr const char* kControlGlyphs[32] = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
@@ -83,6 +84,24 @@ void append_glyph(std::string& out, const char* bytes, int length) {
   else out.push_back(static_cast<char>(b));
 }
 
+// A cell's bytes as the transcript holds them: a byte from 0x80 that is no
+// part of a UTF-8 sequence as its code page 850 character, as on the screen.
+void append_cell_as_utf8(std::string& out, const char* bytes, std::size_t length) {
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  if (length == 1 && b >= 0x80) out += kCodePage850[b - 0x80];
+  else out.append(bytes, length);
+}
+
+// A text as the transcript holds it, cell by cell.
+void append_as_utf8(std::string& out, std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto len = static_cast<std::size_t>(s[i] < 0x80 ? 1 : utf8_length(s + i, text.size() - i));
+    append_cell_as_utf8(out, text.data() + i, len);
+    i += len;
+  }
+}
+
 void sleep_ms(long long ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -94,12 +113,25 @@ Console::Options Console::from_environment() {
   o.terminal_output = terminal::stdout_is_terminal();
   o.terminal_input = terminal::stdin_is_terminal();
   o.color = environment("NO_COLOR") == nullptr;
+  o.end_at_second_read = true;
   if (const char* screen = environment("VX_SCREEN")) o.screen_file = screen;
   return o;
 }
 
 Console::Console(Options options) : options_(std::move(options)) {
   cursor_known_ = !options_.terminal_output;
+  int columns = 0, rows = 0;
+  if (options_.terminal_output && terminal::size(options_.out_fd, columns, rows)) {
+    term_columns_ = columns;
+    term_rows_ = rows;
+  }
+}
+
+bool Console::small_terminal(int& columns, int& rows) const {
+  if (!options_.terminal_output || (term_columns_ >= kColumns && term_rows_ >= kRows)) return false;
+  columns = term_columns_;
+  rows = term_rows_;
+  return true;
 }
 
 Console::~Console() { finish(); }
@@ -154,8 +186,8 @@ void Console::put_cell(const char* bytes, int length) {
   cell.bg = static_cast<std::uint8_t>(bg_);
   if (options_.terminal_output) {
     draw_cell(cell);
-  } else {
-    out_.append(bytes, static_cast<std::size_t>(length));
+  } else if (!transcript_muted_) {
+    append_cell_as_utf8(out_, bytes, static_cast<std::size_t>(length));
   }
   if (++col_ > kColumns) {
     col_ = 1;
@@ -164,6 +196,12 @@ void Console::put_cell(const char* bytes, int length) {
 }
 
 void Console::draw_cell(const Cell& cell) {
+  if (col_ > term_columns_) {
+    // A narrow terminal: what lies past its right edge is not drawn, so that
+    // no row wraps into the next.
+    term_col_ = 0;
+    return;
+  }
   if (term_row_ != row_ || term_col_ != col_) emit_cursor();
   emit_color(cell.fg, cell.bg);
   append_glyph(out_, cell.bytes, cell.length);
@@ -206,6 +244,7 @@ void Console::emit_color(int fg, int bg) {
   out_ += seq;
   term_fg_ = fg;
   term_bg_ = bg;
+  attributes_set_ = true;
 }
 
 void Console::emit_cursor() {
@@ -300,12 +339,15 @@ void Console::key_mode(bool on) {
   else terminal::leave_key_mode();
 }
 
+// Reads what is there within `timeout_ms`; may return with nothing also when
+// the program was stopped and continued meanwhile.
 void Console::refill_keys(int timeout_ms) {
   if (input_ended_) return;
   switch (terminal::read_input(options_.in_fd, options_.terminal_input,
                                options_.real_time ? timeout_ms : 0, keys_)) {
     case terminal::Input::kRead: break;
     case terminal::Input::kTimeout:
+      check_continued();
       if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
       break;
     case terminal::Input::kEnded: input_ended_ = true; break;
@@ -324,7 +366,23 @@ void Console::wait_key() {
   key_mode(true);
   while (keys_.empty() && !input_ended_) refill_keys(-1);
   key_mode(false);
-  if (!keys_.empty()) take_key();
+  if (keys_.empty()) read_met_end();
+  else take_key();
+}
+
+// A read of a line or a key found the input at its end: the first time it
+// gives nothing, the second time the program ends (when so set up).
+void Console::read_met_end() {
+  if (end_given_ && options_.end_at_second_read) throw InputEnded{};
+  end_given_ = true;
+}
+
+// After a stop (Ctrl-Z) and fg the shell has written to the terminal: its
+// cursor is asked for again and colours are sent again; nothing is redrawn.
+void Console::check_continued() {
+  if (!terminal::take_continued()) return;
+  ++stops_;
+  after_shell();
 }
 
 void Console::sleep_seconds(long n) {
@@ -346,6 +404,7 @@ void Console::sleep_seconds(long n) {
     }
   }
   key_mode(false);
+  if (n <= 0 && keys_.empty()) read_met_end();  // a key awaited, as wait_key
 }
 
 void Console::play_tone(int /*frequency*/, int /*ticks*/) {
@@ -359,26 +418,59 @@ void Console::play_tone(int /*frequency*/, int /*ticks*/) {
 std::string Console::read_raw_line() {
   flush();
   std::string line;
+  bool took = false;
   for (;;) {
     if (keys_.empty()) refill_keys(-1);
-    if (keys_.empty()) break;  // end of input
+    if (keys_.empty()) {
+      if (input_ended_) break;
+      continue;
+    }
+    took = true;
     char c = keys_[0];
     keys_.erase(0, 1);
     if (c == '\n') break;
     line.push_back(c);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!took) read_met_end();
   new_line();
   return line;
 }
 
-std::string Console::edit_line() {
+// The typed line, edited with backspace and echoed through the model. With
+// stdout no terminal (a pipe, a file) the keys are echoed on the terminal
+// aside, and the transcript gets the line as edited once it is complete.
+// After a stop and fg, `shown` (what was printed before the line) and the
+// line so far are shown again where the terminal's cursor now is.
+std::string Console::edit_line(std::string_view shown) {
   flush();
   key_mode(true);
+  const bool echo_aside = !options_.terminal_output;
+  std::size_t echoed = 0;  // characters echoed aside
   std::string line, pending;
+  bool took = false;
+  long stops_seen = stops_;
   for (;;) {
-    if (keys_.empty()) refill_keys(-1);
-    if (keys_.empty()) break;  // the terminal went away
+    if (keys_.empty()) {
+      refill_keys(-1);
+      if (stops_seen != stops_) {
+        stops_seen = stops_;
+        if (echo_aside) {
+          std::string echo;
+          append_as_utf8(echo, line);
+          terminal::write_tty(echo);
+        } else {
+          print_text(shown);
+          print_text(line);
+          flush();
+        }
+      }
+      if (keys_.empty()) {
+        if (input_ended_) break;  // the terminal went away
+        continue;
+      }
+    }
+    took = true;
     std::string key = take_key();
     unsigned char c = static_cast<unsigned char>(key[0]);
     if (key.size() > 1) continue;  // arrows and function keys edit nothing here
@@ -401,6 +493,10 @@ std::string Console::edit_line() {
         draw_cell(cell);
         emit_cursor();
       }
+      if (echo_aside && echoed > 0) {
+        terminal::write_tty("\b \b");
+        --echoed;
+      }
       flush();
       continue;
     }
@@ -408,21 +504,57 @@ std::string Console::edit_line() {
     pending.push_back(static_cast<char>(c));
     if (pending.size() >= utf8_expected(static_cast<unsigned char>(pending[0]))) {
       line += pending;
-      print_text(pending);
+      if (echo_aside) {
+        transcript_muted_ = true;
+        print_text(pending);
+        transcript_muted_ = false;
+        std::string echo;
+        append_as_utf8(echo, pending);
+        terminal::write_tty(echo);
+        ++echoed;
+      } else {
+        print_text(pending);
+      }
       pending.clear();
       flush();
     }
   }
   key_mode(false);
+  if (!took) read_met_end();
+  if (echo_aside) {
+    end_echo_aside(echoed);
+    append_as_utf8(out_, line);
+  }
   new_line();
   return line;
+}
+
+// The end of a line echoed aside. Into a pipe (say `| tee log`, which shows
+// the transcript on this terminal) the transcript brings the line: the echo
+// goes. Into a file the echo stays and the terminal's cursor moves on.
+void Console::end_echo_aside(std::size_t echoed) {
+  if (!terminal::is_pipe(options_.out_fd)) {
+    terminal::write_tty("\r\n");
+    return;
+  }
+  std::string erase(echoed, '\b');
+  erase.append(echoed, ' ');
+  erase.append(echoed, '\b');
+  terminal::write_tty(erase);
 }
 
 std::string Console::read_line(std::string_view prompt, bool ask) {
   for (;;) {
     print_text(prompt);
     if (ask) print_text("? ");
-    std::string raw = options_.terminal_input ? edit_line() : read_raw_line();
+    std::string raw;
+    if (options_.terminal_input) {
+      std::string shown(prompt);
+      if (ask) shown += "? ";
+      raw = edit_line(shown);
+    } else {
+      raw = read_raw_line();
+    }
     std::string_view field = trim_blanks(raw);
     if (field.size() >= 1 && field.front() == '"') {
       std::size_t close = field.find('"', 1);
@@ -443,6 +575,7 @@ std::string Console::read_line(std::string_view prompt, bool ask) {
 // ---- flushing, the end ----
 
 void Console::flush() {
+  check_continued();
   if (options_.terminal_output && cursor_known_ && (term_row_ != row_ || term_col_ != col_))
     emit_cursor();
   std::size_t done = 0;
@@ -452,6 +585,8 @@ void Console::flush() {
     done += static_cast<std::size_t>(n);
   }
   out_.clear();
+  // The terminal's cursor now stands where the model's does (when known).
+  if (options_.terminal_output) terminal::note_output(attributes_set_, cursor_known_ && col_ == 1);
 }
 
 void Console::after_shell() {
@@ -500,6 +635,12 @@ Console::ScreenModel Console::screen_model() {
 void Console::finish() {
   if (finished_) return;
   finished_ = true;
+  // What was drawn stays; the next prompt gets the terminal's own colours.
+  if (options_.terminal_output && attributes_set_) {
+    out_ += "\x1b[0m";
+    attributes_set_ = false;
+    term_fg_ = term_bg_ = -1;
+  }
   flush();
   if (!options_.screen_file.empty()) {
     const int fd = host::open_file(options_.screen_file, host::OpenFor::kReplace);

@@ -26,8 +26,13 @@ class Console {
     /// false: waits return at once, as if their time had passed (for
     /// tests and fuzzing, which must not sleep).
     bool real_time = true;
+    /// true: a read of a line or a key after a read that met the end of
+    /// input throws InputEnded (common/failure.h), so that a program that
+    /// reads on does not spin; false: every such read gives "" at once.
+    bool end_at_second_read = false;
   };
-  /// Options read from the process: isatty, NO_COLOR, VX_SCREEN.
+  /// Options read from the process: isatty, NO_COLOR, VX_SCREEN; a read
+  /// after the end of input ends the program.
   static Options from_environment();
 
   explicit Console(Options options = from_environment());
@@ -54,14 +59,16 @@ class Console {
   /// Blanks the screen in the background colour; cursor to 1,1.
   void clear_screen();
 
-  /// Waits for a key and consumes it; returns at once at end of input.
+  /// Waits for a key and consumes it; returns at once at end of input (the
+  /// second time there: see end_at_second_read).
   void wait_key();
   /// Waits n seconds, less when a key comes (it stays queued); 0 waits for
-  /// a key without limit (not at end of input).
+  /// a key without limit (as wait_key at end of input).
   void sleep_seconds(long n);
   void play_tone(int frequency, int ticks);
   /// Prompt, "? " when `ask`, a typed line as one field (blanks at both ends
   /// and enclosing double quotes removed; a comma outside quotes asks again).
+  /// At end of input "" (the second time there: see end_at_second_read).
   std::string read_line(std::string_view prompt, bool ask);
 
   /// True once a read of the keyboard met the end of input (stdin not a
@@ -72,6 +79,9 @@ class Console {
   void flush();
   /// A command shared the terminal: the cursor is asked for again.
   void after_shell();
+  /// True when stdout is a terminal smaller than the 80x25 screen; then
+  /// `columns` and `rows` hold its size. Nothing is drawn past its right edge.
+  bool small_terminal(int& columns, int& rows) const;
   /// The model as text (the VX_SCREEN layout).
   std::string screen_dump();
   /// One cell as it is shown: its character in UTF-8 (a byte that is no
@@ -87,7 +97,8 @@ class Console {
     int cursor_row = 1, cursor_col = 1;
   };
   ScreenModel screen_model();
-  /// At every end: flush, write the screen file, give the terminal back.
+  /// At every end: flush, write the screen file, give the terminal back
+  /// (its input mode and its own colours).
   void finish();
 
  private:
@@ -108,7 +119,10 @@ class Console {
   void refill_keys(int timeout_ms);
   std::string take_key();
   std::string read_raw_line();
-  std::string edit_line();
+  std::string edit_line(std::string_view shown);
+  void end_echo_aside(std::size_t echoed);
+  void read_met_end();
+  void check_continued();
 
   Options options_;
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
@@ -122,6 +136,11 @@ class Console {
   std::string out_;
   std::string keys_;   // bytes read and not yet consumed
   bool input_ended_ = false;
+  bool end_given_ = false;        // a read of a line or key met the end
+  bool transcript_muted_ = false;  // the model changes, the transcript not
+  bool attributes_set_ = false;    // colours were sent to the terminal
+  long stops_ = 0;                 // times the program was stopped, continued
+  int term_columns_ = kColumns, term_rows_ = kRows;  // the terminal's size
   bool finished_ = false;
 };
 

@@ -15,5 +15,9 @@ void report_unhandled(const char* program, const Failure& failure) {
 }
 
 std::string errno_text() { return std::strerror(errno); }
+void report_input_ended(const char* program) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: end of input\n", program);
+}
 
 }  // namespace vx

@@ -27,6 +27,12 @@ class Failure : public std::runtime_error {
   std::string reason_;
 };
 
+/// Thrown by the console when a program reads again after a read that met
+/// the end of its input: the program ends ("end of input" on stderr, exit
+/// status kExitFailure) instead of reading nothing for ever. Not a Failure,
+/// so that no error handler of a program takes it for one of its own.
+struct InputEnded {};
+
 /// Exit status after a failure that no handler caught, and after a report
 /// that ends a program as failed.
 inline constexpr int kExitFailure = 1;
@@ -36,5 +42,7 @@ void report_unhandled(const char* program, const Failure& failure);
 
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();
+/// Writes "program: end of input" to stderr.
+void report_input_ended(const char* program);
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 
 #include "common/failure.h"
 #include "common/shell_files.h"
+#include "common/terminal.h"
 
 extern char** environ;
 
@@ -20,18 +21,18 @@ namespace vx {
 
 namespace {
 
+// The child's wait status; -1 when it cannot be had.
 int wait_for(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return status;
 }
 
 // Starts a program as system() would: the caller ignores SIGINT and SIGQUIT
-// while it waits, the child gets them back at their defaults.
+// while it waits, the child gets them back at their defaults. Returns the
+// wait status.
 int spawn_and_wait(const std::string& program, const std::vector<std::string>& args,
                    bool search_path) {
   std::fflush(stdout);
@@ -72,14 +73,28 @@ void utf8_arguments(int& /*argc*/, char**& /*argv*/) {}
 
 const char* environment(const char* name) { return std::getenv(name); }
 
+void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }
+
 void shell_run(const std::string& command) {
-  const char* comspec = std::getenv("COMSPEC");
+  const char* comspec = environment("COMSPEC");
   std::string shell = comspec && *comspec ? comspec : "/bin/sh";
-  spawn_and_wait(shell, {"-c", command}, true);
+  const int status = spawn_and_wait(shell, {"-c", command}, true);
+  // Ctrl-C or Ctrl-\ reached the command and ended it: the user meant the
+  // whole program, which ends as if it had got the signal itself (as sh
+  // does). The terminal echoed the key where the command left the cursor.
+  if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+    terminal::end_as_interrupted(WTERMSIG(status), true);
 }
 
 int start_program(const std::string& program, const std::vector<std::string>& args) {
-  return spawn_and_wait(program, args, program.find('/') == std::string::npos);
+  const int status = spawn_and_wait(program, args, program.find('/') == std::string::npos);
+  if (status != -1 && WIFEXITED(status)) return WEXITSTATUS(status);
+  if (status != -1 && WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+bool interrupt_status(int status) {
+  return status == 128 + SIGINT || status == 128 + SIGQUIT;
 }
 
 std::string program_path() {

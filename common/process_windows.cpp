@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "common/failure.h"
 #include "common/shell_files.h"
+#include "common/terminal.h"
 #include "common/wide_text_windows.h"
 
 #include <shellapi.h>  // after windows.h
@@ -108,11 +109,20 @@ void shell_run(const std::string& command) {
   }
   // /s: the interpreter takes the line between the outer quotes exactly as
   // it is, whatever quotes it holds itself.
-  create_and_wait(shell, windows_command_line(shell, {}) + " /s /c \"" + command + "\"", shell);
+  const int status = create_and_wait(shell, windows_command_line(shell, {}) + " /s /c \"" + command + "\"", shell);
+  // Ctrl-C or Ctrl-Break reached the command and ended it: the user meant
+  // the whole program, which ends as if it had been interrupted itself.
+  if (status == 130) terminal::end_as_interrupted(2, true);
 }
 
 int start_program(const std::string& program, const std::vector<std::string>& args) {
   return create_and_wait({}, windows_command_line(program, args), program);
+}
+
+bool interrupt_status(int status) { return status == 130 || status == 131; }
+
+void set_environment(const char* name, const char* value) {
+  ::_wputenv_s(host::to_wide(name).c_str(), host::to_wide(value).c_str());
 }
 
 std::string program_path() {

@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "common/host_files.h"
 #include "common/number_text.h"
+#include "common/terminal.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -53,10 +53,15 @@ void utf8_arguments(int& argc, char**& argv);
 /// unset; valid for the rest of the run.
 const char* environment(const char* name);
 
+/// Sets an environment variable (UTF-8) for this program and those it starts.
+void set_environment(const char* name, const char* value);
+
 /// Runs `command` through the command interpreter and waits for it; its
-/// outcome is not reported. POSIX: $COMSPEC -c, else /bin/sh -c; Windows:
-/// %COMSPEC% /c (cmd.exe when unset), the line as it is. Throws Failure
-/// when the interpreter itself cannot be started.
+/// outcome is not reported, except that a command ended by an interrupt
+/// (SIGINT or SIGQUIT; Windows: Ctrl-C, Ctrl-Break) ends this program too,
+/// as an interrupt does (terminal::end_as_interrupted). POSIX: $COMSPEC -c,
+/// else /bin/sh -c; Windows: %COMSPEC% /c (cmd.exe when unset), the line as
+/// it is. Throws Failure when the interpreter itself cannot be started.
 void shell_run(const std::string& command);
 
 /// Starts `program` directly (no shell) with `args` as single arguments and
@@ -64,6 +69,10 @@ void shell_run(const std::string& command);
 /// Returns its exit status (128 + signal when killed; 130 on Windows when
 /// Ctrl-C ended it). Throws Failure when it cannot be started.
 int start_program(const std::string& program, const std::vector<std::string>& args);
+
+/// True for the exit status of a program that an interrupt ended (130 or
+/// 131: SIGINT, SIGQUIT), whether it was killed or ended itself so.
+bool interrupt_status(int status);
 
 /// The full path of the running executable, as the system reports it
 /// (/proc/self/exe; on Windows the module's own file name).

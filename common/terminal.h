@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vx::terminal {
 
@@ -15,10 +16,37 @@ namespace vx::terminal {
 /// processing could be switched on).
 bool stdout_is_terminal();
 bool stdin_is_terminal();
+/// True when `fd` is a terminal (Windows: a console), whatever it takes.
+bool is_terminal(int fd);
 
-/// Installs SIGINT/SIGTERM handlers (Windows: Ctrl-C and Ctrl-Break) that
-/// restore the terminal's modes and exit with 130/143.
+/// Installs the signal handlers. SIGINT, SIGQUIT, SIGTERM and SIGHUP end the
+/// program as end_as_interrupted does. SIGTSTP gives the terminal its own
+/// input mode back before the program stops; SIGCONT takes the key mode
+/// again (when it was on) and is reported by take_continued(). A signal
+/// ignored at start stays ignored. Windows: Ctrl-C and Ctrl-Break end the
+/// program as SIGINT does, closing the console as SIGHUP does; there is no
+/// stop.
 void install_signal_handlers();
+
+/// Ends the program after a signal (or a command that a signal ended): the
+/// terminal's input mode restored, and on a terminal the text attributes
+/// reset and a line end when the cursor is not at the start of a line (or
+/// `line_end` is set: a command wrote last), so that the shell's prompt
+/// starts on a line of its own. Exit status 128 + `signal`.
+/// Async-signal-safe.
+[[noreturn]] void end_as_interrupted(int signal, bool line_end = false);
+
+/// What end_as_interrupted must put right on stdout, a terminal: whether
+/// text attributes were set, and whether the cursor stands at the start of a
+/// line. The console tells after every write.
+void note_output(bool attributes_set, bool at_line_start);
+
+/// True once after the program was stopped and continued (SIGCONT) since
+/// the last call: the terminal's cursor and colours may have changed.
+bool take_continued();
+
+/// The terminal's size on `fd`; false when `fd` is no terminal or tells none.
+bool size(int fd, int& columns, int& rows);
 
 /// Switches stdin to non-canonical mode without echo (signals stay on), and
 /// back. Nested calls are counted; only the outermost switches.
@@ -34,7 +62,8 @@ enum class Input { kRead, kTimeout, kEnded };
 /// Waits up to `timeout_ms` (-1: no limit) for input on `fd` and appends it
 /// to `keys`. `terminal` (stdin is the terminal, in key mode): one key, a
 /// character (UTF-8) or NUL and the DOS scan code for arrows and function
-/// keys, nothing for input that names no key; else one byte.
+/// keys, nothing for input that names no key; else one byte. kTimeout also
+/// when the program was continued after a stop meanwhile (take_continued).
 Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys);
 
 /// Writes bytes (UTF-8 text and escape sequences) to `fd`, the terminal or
@@ -50,5 +79,12 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead);
 /// (`character` a UTF-16 unit, 0 for none), else NUL and the DOS scan code
 /// of the virtual key `virtual_key`; "" for a key DOS gave no code for.
 std::string console_key(unsigned virtual_key, unsigned character);
+
+/// True when `fd` is a pipe (or a socket), not a file or a terminal.
+bool is_pipe(int fd);
+
+/// Writes `bytes` to the controlling terminal (not to stdout): the echo of a
+/// typed line when stdout is no terminal. Nothing happens without one.
+void write_tty(std::string_view bytes);
 
 }  // namespace vx::terminal

@@ -1,16 +1,19 @@
-// The host terminal on POSIX: termios, poll, escape sequences (decoded by
-// key_decoder.h). (console_key belongs to the Windows console.)
+// The host terminal on POSIX: termios, poll, signals, escape sequences
+// (decoded by key_decoder.h). (console_key belongs to the Windows console.)
 #include "common/terminal.h"
 
 #include "common/key_decoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vx::terminal {
@@ -18,21 +21,79 @@ namespace vx::terminal {
 namespace {
 
 // Reached from the signal handlers, so kept here alone: the mode to give back
-// and whether it is switched now.
+// and whether it is switched now, the key mode to take again after a stop,
+// and what stdout (a terminal) needs at an interrupted end.
 struct termios g_saved_mode;
+struct termios g_key_mode;
 volatile sig_atomic_t g_mode_switched = 0;
 int g_key_mode_depth = 0;
+volatile sig_atomic_t g_output_terminal = 0;
+volatile sig_atomic_t g_attributes_set = 0;
+volatile sig_atomic_t g_at_line_start = 0;
+volatile sig_atomic_t g_continued = 0;
 
-extern "C" void on_signal(int sig) {
-  if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
-  _exit(128 + sig);
+void write_all(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    ssize_t done = ::write(fd, bytes, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+  }
+}
+
+// Whether this process may change the terminal's mode now: a process in the
+// background would be stopped for it.
+bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+extern "C" void on_signal(int sig) { end_as_interrupted(sig); }
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, nullptr);
+}
+
+// A signal the program was started with ignored (nohup, a job in the
+// background of a shell without job control) stays ignored.
+void install_unless_ignored(int sig, void (*handler)(int)) {
+  struct sigaction now {};
+  if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+  install(sig, handler);
+}
+
+// Ctrl-Z: the shell gets the terminal in its own mode, then the program stops
+// as it would without a handler; the handler goes on when it is continued.
+extern "C" void on_stop(int) {
+  const int saved_errno = errno;
+  if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  if (g_output_terminal && g_attributes_set) write_all(STDOUT_FILENO, "\x1b[0m", 4);
+  install(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);
+  // Continued (on_continue has run): stop the same way next time.
+  install(SIGTSTP, on_stop);
+  errno = saved_errno;
+}
+
+// Continued after any stop: the key mode again when it was on and the
+// program is in the foreground (else a read stops it until it is).
+extern "C" void on_continue(int) {
+  const int saved_errno = errno;
+  if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
+  g_continued = 1;
+  errno = saved_errno;
 }
 
 bool readable(int fd, int timeout_ms) {
   struct pollfd p {fd, POLLIN, 0};
   for (;;) {
     int rc = ::poll(&p, 1, timeout_ms);
-    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0 && errno == EINTR && !g_continued) continue;
     return rc > 0;
   }
 }
@@ -56,14 +117,49 @@ int next_in_sequence(int fd) { return readable(fd, 30) ? read_one(fd) : -1; }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGHUP, &sa, nullptr);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
+  install_unless_ignored(SIGTSTP, on_stop);
+  install(SIGCONT, on_continue);
+}
+
+void end_as_interrupted(int sig, bool line_end) {
+  if (g_output_terminal) {
+    if (g_attributes_set) write_all(STDOUT_FILENO, "\x1b[0m", 4);
+    if (line_end || !g_at_line_start) write_all(STDOUT_FILENO, "\r\n", 2);
+  } else if (g_mode_switched) {
+    // Keys were being typed at the terminal while stdout goes elsewhere:
+    // the line end goes to the terminal itself.
+    const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+      write_all(tty, "\r\n", 2);
+      ::close(tty);
+    }
+  }
+  if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  _exit(128 + sig);
+}
+
+void note_output(bool attributes_set, bool at_line_start) {
+  g_output_terminal = 1;
+  g_attributes_set = attributes_set;
+  g_at_line_start = at_line_start;
+}
+
+bool take_continued() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
+}
+
+bool size(int fd, int& columns, int& rows) {
+  struct winsize ws {};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  columns = ws.ws_col;
+  rows = ws.ws_row;
+  return true;
 }
 
 void enter_key_mode() {
@@ -75,6 +171,7 @@ void enter_key_mode() {
   mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
+  g_key_mode = mode;
   g_mode_switched = 1;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
@@ -106,6 +203,11 @@ long long write_output(int fd, const char* data, std::size_t size) {
     const ssize_t n = ::write(fd, data, size);
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+bool is_pipe(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
@@ -148,6 +250,11 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours
   return answered;
+}
+
+void write_tty(std::string_view bytes) {
+  static const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0) write_all(tty, bytes.data(), bytes.size());
 }
 
 }  // namespace vx::terminal

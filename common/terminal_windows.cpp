@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/terminal.h"
 
@@ -35,6 +36,9 @@ volatile LONG g_input_switched = 0;
 DWORD g_saved_output_mode = 0;
 volatile LONG g_output_switched = 0;
 int g_key_mode_depth = 0;
+volatile LONG g_output_terminal = 0;
+volatile LONG g_attributes_set = 0;
+volatile LONG g_at_line_start = 0;
 // A high surrogate whose low half is the next key event.
 wchar_t g_pending_high = 0;
 
@@ -72,11 +76,35 @@ bool output_mode_switched() {
   return switched;
 }
 
+// Writes UTF-8 text to a console handle.
+bool write_console(HANDLE out, std::string_view text) {
+  const std::wstring wide = host::to_wide(text);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD n = 0;
+    if (!::WriteConsoleW(out, wide.data() + done, static_cast<DWORD>(wide.size() - done), &n, nullptr) ||
+        n == 0)
+      return false;
+    done += n;
+  }
+  return true;
+}
+
+// The console itself, whatever stdout is; nullptr when there is none.
+HANDLE console_output() {
+  static const HANDLE console = [] {
+    HANDLE h = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+  }();
+  return console;
+}
+
+// Ctrl-C and Ctrl-Break interrupt as SIGINT does, closing the console hangs
+// up as SIGHUP does.
 BOOL WINAPI on_control(DWORD type) {
-  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
-  restore_input();
-  restore_output();
-  ::ExitProcess(type == CTRL_CLOSE_EVENT ? 143 : 130);
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) end_as_interrupted(2);
+  if (type == CTRL_CLOSE_EVENT) end_as_interrupted(1);
+  return FALSE;
 }
 
 std::string utf8_of(unsigned code_point) {
@@ -162,8 +190,46 @@ Input read_plain_byte(int fd, int timeout_ms, std::string& keys) {
 
 bool stdout_is_terminal() { return output_mode_switched(); }
 bool stdin_is_terminal() { return is_console(::GetStdHandle(STD_INPUT_HANDLE)); }
+bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
 void install_signal_handlers() { ::SetConsoleCtrlHandler(on_control, TRUE); }
+
+void end_as_interrupted(int signal, bool line_end) {
+  if (g_output_terminal) {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (g_attributes_set) write_console(out, "\x1b[0m");
+    if (line_end || !g_at_line_start) write_console(out, "\r\n");
+  } else if (g_input_switched) {
+    // Keys were being typed at the console while stdout goes elsewhere.
+    if (HANDLE console = console_output()) write_console(console, "\r\n");
+  }
+  restore_input();
+  restore_output();
+  ::ExitProcess(static_cast<UINT>(128 + signal));
+}
+
+void note_output(bool attributes_set, bool at_line_start) {
+  g_output_terminal = 1;
+  g_attributes_set = attributes_set;
+  g_at_line_start = at_line_start;
+}
+
+// Windows has no stop and continue of a console program.
+bool take_continued() { return false; }
+
+bool size(int fd, int& columns, int& rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(handle_of(fd), &info)) return false;
+  columns = info.srWindow.Right - info.srWindow.Left + 1;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return columns > 0 && rows > 0;
+}
+
+bool is_pipe(int fd) { return ::GetFileType(handle_of(fd)) == FILE_TYPE_PIPE; }
+
+void write_tty(std::string_view bytes) {
+  if (HANDLE console = console_output()) write_console(console, bytes);
+}
 
 void enter_key_mode() {
   if (g_key_mode_depth++ > 0 || !stdin_is_terminal()) return;
@@ -208,15 +274,7 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
 long long write_output(int fd, const char* data, std::size_t size) {
   HANDLE out = handle_of(fd);
   if (!is_console(out)) return ::_write(fd, data, static_cast<unsigned>(size));
-  const std::wstring wide = host::to_wide(std::string_view(data, size));
-  for (std::size_t done = 0; done < wide.size();) {
-    DWORD n = 0;
-    if (!::WriteConsoleW(out, wide.data() + done, static_cast<DWORD>(wide.size() - done), &n, nullptr) ||
-        n == 0)
-      return -1;
-    done += n;
-  }
-  return static_cast<long long>(size);
+  return write_console(out, std::string_view(data, size)) ? static_cast<long long>(size) : -1;
 }
 
 bool query_cursor(int& row, int& col, std::string& /*typed_ahead*/) {

@@ -3,6 +3,7 @@
 #include "compiler/compiler_driver.h"
 
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/program.h"
@@ -80,6 +81,7 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
   // {==== Fatal handler: armed from here to the end of the run.
   try {
     const bool ended_by_end = compile_lines(writer);
+    if (ended_by_end) note_lines_behind_end();
     return finish_program(writer, ended_by_end);
   } catch (const Failure& failure) {
     fatal_report(failure);
@@ -96,6 +98,7 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   while (source_.next_line(line)) {
     line_counter_ += 1;
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
+    warnings_.note_line(static_cast<long>(line_counter_), trim_leading_blanks(line), translation);
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)
@@ -104,7 +107,35 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   return false;
 }
 
+// The lines behind END are neither compiled nor counted; for the warnings
+// their labels are looked at. A failing read there ends the look only.
+void Compiler::note_lines_behind_end() {
+  // current_line_ views the source's buffer, which reading on reuses.
+  end_line_ = current_line_;
+  current_line_ = end_line_;
+  long number = static_cast<long>(line_counter_);
+  try {
+    for (std::string_view text; source_.next_line(text);) warnings_.note_line_behind_end(++number, text);
+  } catch (const Failure&) {
+  }
+}
+
+// On stderr, one line each and their total last: the transcript on stdout
+// stays as it is.
+void Compiler::report_warnings() {
+  const std::vector<CompileWarning> warnings = warnings_.finish();
+  if (warnings.empty()) return;
+  console_.flush();
+  for (const CompileWarning& warning : warnings)
+    std::fprintf(stderr, "%s:%ld: warning: %s\n", source_.path().c_str(), warning.line, warning.text.c_str());
+  std::fprintf(stderr, "vxc: %zu warning%s\n", warnings.size(), warnings.size() == 1 ? "" : "s");
+  std::fflush(stderr);
+  // Written on the terminal, the lines moved its cursor.
+  if (terminal::is_terminal(2)) console_.after_shell();
+}
+
 int Compiler::finish_program(CocFileWriter& writer, bool ended_by_end) {
+  report_warnings();
   if (!ended_by_end) {
     console_.set_color(4, 0);
     console_.print_line("END is missing. But it's okay ;-)!");
@@ -138,6 +169,9 @@ int Compiler::finish_program(CocFileWriter& writer, bool ended_by_end) {
   // the error counter says, with the output name as one argument.
   console_.flush();
   const int linker_status = start_program(linker_program(), {output_name_});
+  // An interrupted linker ends the compiler as an interrupt would: nothing
+  // more is printed, and the status says so.
+  if (interrupt_status(linker_status)) terminal::end_as_interrupted(linker_status - 128);
   console_.after_shell();
   return error_counter_ == 0 && linker_status == 0 ? 0 : kExitFailure;
 }

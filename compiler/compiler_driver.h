@@ -10,6 +10,7 @@
 #include "common/failure.h"
 #include "common/shell_files.h"
 #include "language/coc_format.h"
+#include "compiler/compile_warnings.h"
 #include "compiler/translator.h"
 
 namespace vx {
@@ -39,6 +40,8 @@ class Compiler {
 
  private:
   bool compile_lines(CocFileWriter& writer);
+  void note_lines_behind_end();
+  void report_warnings();
   int finish_program(CocFileWriter& writer, bool ended_by_end);
   void report_statement_error(std::string_view report);
   void not_found_report();
@@ -52,6 +55,8 @@ class Compiler {
   float error_counter_ = 0;
   std::string_view current_line_;  // of the source line last read: what reports show
   Translation translation_;  // of that line; its storage is reused
+  std::string end_line_;     // the END line, kept while the lines behind it are read
+  CompileWarnings warnings_;
   TextInput source_;
   TextOutput output_;
 };

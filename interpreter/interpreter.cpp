@@ -2,6 +2,9 @@
 // the end statements, the unmatched-line report and the usage handler.
 #include "interpreter/interpreter.h"
 
+#include <array>
+#include <cstdio>
+
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/shell_files.h"
@@ -57,6 +60,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       if (line_limit_ > 0 && ++lines_run > line_limit_) break;
       engine_.refresh_cursor_row();
       const std::size_t index = next_line_++;
+      current_index_ = index;
       line_number_ += 1;
       const std::string& line = script_.line(index);
       if (line.empty()) continue;
@@ -77,11 +81,26 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       }
     }
     return 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
+    if (line_number_ > 0 && diagnostics_) report_failed_line(failure);
     return kExitFailure;
   }
+}
+
+// Where the usage handler was entered from, for the user: one line on the
+// diagnostics stream, "script:line: statement: reason". The transcript stays as it was.
+// An operation that names a file or a program ("start /bin/sh") is named
+// too; the others (locate, set_color) add nothing the statement does not say.
+void Interpreter::report_failed_line(const Failure& failure) {
+  console_.flush();
+  std::string_view statement;
+  if (current_index_ < script_.line_count()) statement = trim_blanks(script_.line(current_index_));
+  const bool names_object = failure.operation().find(' ') != std::string::npos;
+  const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
+  std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
+               static_cast<int>(statement.size()), statement.data(), reason.c_str());
 }
 
 // Opening the script, at start-up and for every GOTO: the built-ins get their

@@ -3,10 +3,12 @@
 // not change, so that this costs no reading).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "common/console.h"
 #include "common/trace.h"
+#include "common/failure.h"
 #include "common/variable_table.h"
 #include "interpreter/script_file.h"
 #include "language/statement_engine.h"
@@ -23,6 +25,11 @@ class Interpreter {
   /// carried out (0: no limit). For fuzzing, where GOTO loops never end.
   void set_line_limit(long lines) { line_limit_ = lines; }
 
+  /// Where a failure that ends the run with the usage line is named (the
+  /// script, the line, the statement, the reason); nullptr: nowhere (the
+  /// default, for tests and fuzzing). vxi names stderr.
+  void set_diagnostics(std::FILE* stream) { diagnostics_ = stream; }
+
   /// Runs the script named by `script_name` (the command tail; `typed` is
   /// the tail as typed, see resolve_name) after the banner; returns the exit
   /// status.
@@ -35,6 +42,7 @@ class Interpreter {
   void unmatched_line(std::string_view statement_text);
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::string_view statement_text, int keyword);
+  void report_failed_line(const Failure& failure);
 
   Console& console_;
   VariableTable variables_;
@@ -44,7 +52,9 @@ class Interpreter {
   std::string typed_;     // the command tail as typed
   std::string own_name_;  // the script name in upper case, for ownname
   long line_limit_ = 0;
+  std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
+  std::size_t current_index_ = 0;  // of the line being carried out
   float line_number_ = 0;
   bool jump_pending_ = false;
   std::string label_sought_;

@@ -1,4 +1,6 @@
 // vxi: the script interpreter.
+#include <cstdio>
+
 #include "common/program.h"
 #include "common/program_info.h"
 #include "common/shell_files.h"
@@ -9,6 +11,7 @@ int main(int argc, char** argv) {
   if (auto status = vx::answer_help_or_version("vxi", argc, argv)) return *status;
   return vx::run_program("vxi", [&](vx::Console& console) {
     vx::Interpreter interpreter(console);
+    interpreter.set_diagnostics(stderr);
     return interpreter.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));
   });
 }

@@ -27,6 +27,8 @@ class ScriptFile {
   /// a wait, during which anyone may have edited it.
   void forget() { loaded_ = false; }
 
+  /// The name under which the file was found ("" before the first open).
+  const std::string& path() const { return path_; }
   std::size_t line_count() const { return lines_.size(); }
   const std::string& line(std::size_t index) const { return lines_[index]; }
 

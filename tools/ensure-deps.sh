@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes sure the build and test tools are there: installs what is missing
+# Makes sure the build tools are there, and with --test the test tools too
+# (GoogleTest, tmux, clang for the fuzz targets): installs what is missing
 # with apt-get when run as root, else says what to install.
 set -u
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 if [ "${1:-}" = --test ]; then
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v tmux >/dev/null || missing+=(tmux)
   command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
   # The installation's tests: manual pages, package, completion, editors,

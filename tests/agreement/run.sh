@@ -40,4 +40,33 @@ for script in "$examples"/*.vx "$here"/*.vx; do
   fi
   [ "$failed" = 0 ] && echo "ok $name"
 done
+
+# Given too few lines (its input without the last one), every script that
+# reads ends, in vxi and compiled alike: a read after the input has ended
+# ends the program ("end of input", status 1) instead of reading nothing for
+# ever. The output is cut short, so that a program that spins ends too.
+for script in "$examples"/*.vx "$here"/*.vx; do
+  name=$(basename "$script" .vx)
+  input=
+  for candidate in "${script%.vx}.in" "$here/$name.in"; do
+    [ -f "$candidate" ] && input=$candidate
+  done
+  [ -n "$input" ] || continue
+  dir="$work/$name" && cd "$dir" || exit 2
+  head -n -1 "$input" > short.in
+  for run in vxi exe; do
+    if [ $run = vxi ]; then command=(vxi "$name.vx"); else command=("./$name.exe"); fi
+    timeout 20 "${command[@]}" < short.in 2> $run.short.err | head -c 100000 > $run.short.out
+    echo "${PIPESTATUS[0]}" > $run.short.status
+  done
+  if [ "$(cat vxi.short.status)" != "$(cat exe.short.status)" ] || ! cmp -s <(tail -n +5 vxi.short.out) exe.short.out; then
+    echo "FAIL $name with too few lines: vxi and the compiled program differ (status $(cat vxi.short.status), $(cat exe.short.status))"
+    diff <(tail -n +5 vxi.short.out) exe.short.out | head -10; failed=1; continue
+  fi
+  status=$(cat exe.short.status)
+  if [ "$status" != 0 ] && { [ "$status" != 1 ] || [ "$(tail -1 exe.short.err)" != "$name.exe: end of input" ]; }; then
+    echo "FAIL $name with too few lines: status $status, stderr: $(tail -1 exe.short.err)"; failed=1; continue
+  fi
+  echo "ok $name with too few lines (status $status)"
+done
 exit $failed

@@ -9,12 +9,15 @@
 #   expected.status  (optional) the exit status; else 0
 #   expected/        (optional) files that must exist afterwards, byte for byte
 #   absent           (optional) names of files that must not exist afterwards, one a line
+# A cmd that cannot run on this machine (no root, no device nodes) exits with
+# status 77: the case is then skipped (CTest shows it as skipped, not passed).
 # Set VX_UPDATE=1 to write the expected.* files from this run (check them by hand!).
 set -u
-bindir=$(cd "$1" && pwd)
-tooldir=$(cd "${3:-$1}" && pwd)  # helpers that only tests use
-case_dir=$(cd "$2" && pwd)
-work=$(mktemp -d)
+bindir=$(cd "$1" && pwd) || exit 2
+tooldir=$(cd "${3:-$1}" && pwd) || exit 2  # helpers that only tests use
+case_dir=$(cd "$2" && pwd) || exit 2
+[ -f "$case_dir/cmd" ] || { echo "no case at $2"; exit 2; }
+work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT
 cp -r "$case_dir"/. "$work"/
 rm -rf "$work/expected" "$work"/expected.*
@@ -25,6 +28,10 @@ input=/dev/null
 PATH="$bindir:$tooldir:$PATH" VX_FAST=1 VX_SCREEN="$work/.screen" TERM=dumb \
   timeout 60 bash ./cmd <"$input" >"$work/.out" 2>"$work/.err"
 status=$?
+if [ "$status" = 77 ]; then
+  echo "skipped: $(tail -1 "$work/.out")"
+  exit 77
+fi
 
 if [ "${VX_UPDATE:-0}" = 1 ]; then
   cp "$work/.out" "$case_dir/expected.out"

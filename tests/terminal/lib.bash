@@ -1,11 +1,15 @@
 # Helpers for tests in a real terminal: a private tmux server with one 80x25
-# window that runs a command, keys sent to it, and its screen read back.
+# window (TERM_SIZE="columns rows" for another size) that runs a command, or
+# an interactive shell for job control; keys sent to it, its screen read back.
 # Source it, then: term_start "command"; term_wait "text"; term_keys ...; term_end
 #
 # Every wait polls for what it waits for; its only limit is a deadline
 # (TERM_PATIENCE seconds, well inside the test's time limit) after which the
 # test fails and shows the screen, so that a busy machine only makes the
 # test slower.
+
+# Without tmux the test cannot run: status 77 marks it skipped.
+command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 77; }
 
 TERM_SOCKET="vx-test-$$-$RANDOM"
 TERM_SCRATCH=$(mktemp -d)
@@ -29,9 +33,48 @@ term_until() {
 # and whether the terminal is back in canonical mode with echo, then stays
 # until the server is stopped.
 term_start() {
-  tmux -L "$TERM_SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s vx \
+  read -r columns rows <<<"${TERM_SIZE:-80 25}"
+  tmux -L "$TERM_SOCKET" -f /dev/null new-session -d -x "$columns" -y "$rows" -s vx \
     "cd '$TERM_SCRATCH' && $1; echo \"EXIT=\$?\"; stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '; echo; exec sleep infinity"
   tmux -L "$TERM_SOCKET" set-option -t vx status off >/dev/null
+}
+
+# An interactive shell with job control in the window (prompt "$ "); run
+# commands in it with term_keys "command" Enter, and end with term_shell_end.
+term_shell() {
+  read -r columns rows <<<"${TERM_SIZE:-80 25}"
+  tmux -L "$TERM_SOCKET" -f /dev/null new-session -d -x "$columns" -y "$rows" -s vx \
+    "cd '$TERM_SCRATCH' && PS1='$ ' exec bash --norc --noprofile --noediting -i"
+  tmux -L "$TERM_SOCKET" set-option -t vx status off >/dev/null
+  term_wait '$'
+}
+
+# In the shell of term_shell: the last command ended with this status and
+# the terminal is back in canonical mode with echo.
+term_shell_end() {
+  term_keys "echo EXIT=\$?; stty -a | tr ' ;' '\n\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '; echo" Enter
+  term_expect_end "$1"
+}
+
+# Waits (up to 10 s) until the window's terminal is in the mode given as
+# stty spells it: -icanon (key mode) or icanon.
+term_wait_mode() {
+  local tty
+  tty=$(tmux -L "$TERM_SOCKET" display -p -t vx '#{pane_tty}')
+  for _ in $(seq 1 100); do
+    stty -F "$tty" -a | tr ' ' '\n' | grep -qx -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the terminal never went to $1"
+}
+
+# Waits (up to 10 s) until a file exists in the scratch folder.
+term_wait_file() {
+  for _ in $(seq 1 100); do
+    [ -e "$TERM_SCRATCH/$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$1 never came"
 }
 
 term_screen() { tmux -L "$TERM_SOCKET" capture-pane -p -t vx; }
