@@ -1,7 +1,10 @@
 // Processes on Windows: the command interpreter (%COMSPEC% /c), programs
 // started with CreateProcessW and the quoting rules of the command line,
 // the module's own file name, the arguments and the environment in UTF-8.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,8 +40,7 @@ HANDLE shared_handle(DWORD which) {
   return handle;
 }
 
-// Starts `command_line` (`application` the file to run, or empty: the first
-// word, looked up as Windows looks up programs) and waits for it.
+// Starts `command_line` (`application` the file to run) and waits for it.
 int create_and_wait(const std::string& application, const std::string& command_line,
                     const std::string& what) {
   std::fflush(stdout);
@@ -53,7 +55,7 @@ int create_and_wait(const std::string& application, const std::string& command_l
   std::wstring line = host::to_wide(command_line);
   const std::wstring file = host::to_wide(application);
   ::SetConsoleCtrlHandler(ignore_while_waiting, TRUE);
-  const BOOL started = ::CreateProcessW(application.empty() ? nullptr : file.c_str(), line.data(),
+  const BOOL started = ::CreateProcessW(file.c_str(), line.data(),
                                         nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   const DWORD error = started ? 0 : ::GetLastError();
   DWORD code = 0;
@@ -67,6 +69,29 @@ int create_and_wait(const std::string& application, const std::string& command_l
   if (!started) throw Failure("start " + what, host::windows_error_text(error));
   if (code == kControlCExit) return 130;  // as a program that SIGINT ended
   return static_cast<int>(code);
+}
+
+// The file a program name without a folder stands for: the first folder of
+// PATH that holds it (".exe" added to a name without an extension), as on
+// POSIX; never the current folder first, as Windows's own search would.
+// Empty when none holds it.
+std::string search_path(const std::string& program) {
+  const char* path = environment("PATH");
+  if (!path) return {};
+  const bool has_extension = base_name(program).find('.') != std::string_view::npos;
+  std::string_view folders = path;
+  while (!folders.empty()) {
+    const std::size_t end = std::min(folders.find(';'), folders.size());
+    const std::string_view folder = folders.substr(0, end);
+    folders.remove_prefix(std::min(end + 1, folders.size()));
+    if (folder.empty()) continue;
+    for (const std::string& name : {program + ".exe", program}) {
+      if (has_extension != (name == program)) continue;
+      const std::string candidate = join_path(folder, name);
+      if (host::can_execute(candidate)) return candidate;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -116,7 +141,12 @@ void shell_run(const std::string& command) {
 }
 
 int start_program(const std::string& program, const std::vector<std::string>& args) {
-  return create_and_wait({}, windows_command_line(program, args), program);
+  std::string file = program;
+  if (!has_directory_part(program)) {
+    file = search_path(program);
+    if (file.empty()) throw Failure("start " + program, std::strerror(ENOENT));
+  }
+  return create_and_wait(file, windows_command_line(program, args), program);
 }
 
 bool interrupt_status(int status) { return status == 130 || status == 131; }

@@ -73,7 +73,7 @@ for script in "$examples"/*.vx "$sources"/agreement/*.vx; do
   cmp -s linux/"$name".coc cross/"$name".coc || fail "$name: the .coc file for Windows differs"
   # Both runtime modules are Release builds of the same sources.
   cmp -s windows/"$name".exe cross/"$name".exe ||
-    fail "$name: the programs linked by vxlk.exe and by the Linux vxlk differ"
+    fail "$name: the programs linked by vxlk.exe and by the Linux vxlk differ (builds of other sources? build both again)"
   [ "$failed" = "$before" ] && echo "ok $name"
 done
 
