@@ -20,14 +20,30 @@ namespace vx::terminal {
 
 namespace {
 
-// No CR is ever inserted in front of a LF, on stdin, stdout or stderr.
-struct BinaryStandardStreams {
-  BinaryStandardStreams() {
+// The console's output code page before this program made it UTF-8 (0:
+// unchanged), given back at the end.
+volatile UINT g_saved_code_page = 0;
+
+void restore_code_page() {
+  if (const UINT page = ::InterlockedExchange(reinterpret_cast<volatile LONG*>(&g_saved_code_page), 0))
+    ::SetConsoleOutputCP(page);
+}
+
+// From the start: no CR is ever inserted in front of a LF, on stdin, stdout
+// or stderr; and bytes written to the console as they are (diagnostics on
+// stderr, --help) are read as UTF-8, as the console model's text is.
+struct StandardStreams {
+  StandardStreams() {
     ::_setmode(0, _O_BINARY);
     ::_setmode(1, _O_BINARY);
     ::_setmode(2, _O_BINARY);
+    const UINT page = ::GetConsoleOutputCP();
+    if (page != 0 && page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+      g_saved_code_page = page;
+      std::atexit(restore_code_page);
+    }
   }
-} g_binary_standard_streams;
+} g_standard_streams;
 
 // Reached from the Ctrl-C handler (which runs on a thread of its own), so
 // kept here alone: the modes to give back and whether they are switched.
@@ -205,6 +221,7 @@ void end_as_interrupted(int signal, bool line_end) {
   }
   restore_input();
   restore_output();
+  restore_code_page();
   ::ExitProcess(static_cast<UINT>(128 + signal));
 }
 
