@@ -1,9 +1,13 @@
-// The host terminal on POSIX: termios, poll, escape sequences.
+// The host terminal on POSIX: termios, poll, signals, escape sequences
+// (decoded by key_decoder.h). (console_key belongs to the Windows console.)
 #include "common/terminal.h"
+
+#include "common/key_decoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,12 +112,12 @@ int read_one(int fd) {
 // once; a lone ESC key does not continue).
 int next_in_sequence(int fd) { return readable(fd, 30) ? read_one(fd) : -1; }
 
-std::string scan_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 }  // namespace
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
@@ -185,9 +189,26 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-bool wait_readable(int fd, int timeout_ms) { return readable(fd, timeout_ms); }
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
+  if (!readable(fd, timeout_ms)) return Input::kTimeout;
+  const int byte = read_one(fd);
+  if (byte < 0) return Input::kEnded;
+  if (terminal) keys += decode_key(byte, [fd] { return next_in_sequence(fd); });
+  else keys.push_back(static_cast<char>(byte));
+  return Input::kRead;
+}
 
-int read_byte(int fd) { return read_one(fd); }
+long long write_output(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool is_pipe(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -229,57 +250,6 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours
   return answered;
-}
-
-std::string decode_key(int fd, int first) {
-  if (first == 0x7f) return std::string(1, '\b');  // the backspace key
-  if (first != 0x1b) return std::string(1, static_cast<char>(first));
-  int second = next_in_sequence(fd);
-  if (second < 0) return std::string(1, '\x1b');
-  if (second == 'O') {  // SS3: F1 to F4, Home, End
-    switch (next_in_sequence(fd)) {
-      case 'P': return scan_key(59);
-      case 'Q': return scan_key(60);
-      case 'R': return scan_key(61);
-      case 'S': return scan_key(62);
-      case 'H': return scan_key(71);
-      case 'F': return scan_key(79);
-      default: return "";
-    }
-  }
-  if (second != '[') return "";
-  // CSI: parameters, then a final byte in 0x40..0x7e.
-  int number = 0, c;
-  for (;;) {
-    c = next_in_sequence(fd);
-    if (c < 0) return "";
-    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
-    else if (c >= 0x40 && c <= 0x7e) break;
-    if (number > 1000) number = 1000;
-  }
-  switch (c) {
-    case 'A': return scan_key(72);
-    case 'B': return scan_key(80);
-    case 'C': return scan_key(77);
-    case 'D': return scan_key(75);
-    case 'H': return scan_key(71);
-    case 'F': return scan_key(79);
-    case '~':
-      switch (number) {
-        case 1: case 7: return scan_key(71);
-        case 2: return scan_key(82);
-        case 3: return scan_key(83);
-        case 4: case 8: return scan_key(79);
-        case 5: return scan_key(73);
-        case 6: return scan_key(81);
-        case 11: case 12: case 13: case 14: case 15: return scan_key(59 + number - 11);
-        case 17: case 18: case 19: case 20: case 21: return scan_key(64 + number - 17);
-        case 23: return scan_key(133);
-        case 24: return scan_key(134);
-        default: return "";
-      }
-    default: return "";
-  }
 }
 
 void write_tty(std::string_view bytes) {
