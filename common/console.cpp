@@ -2,17 +2,14 @@
 // transcript, the keyboard in terminal and in pipe mode.
 #include "common/console.h"
 
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/number_text.h"
 #include "common/screen_picture.h"
 #include "common/shell_files.h"
@@ -106,9 +103,7 @@ void append_as_utf8(std::string& out, std::string_view text) {
 }
 
 void sleep_ms(long long ms) {
-  if (ms <= 0) return;
-  struct timespec ts {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
-  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
@@ -117,9 +112,9 @@ Console::Options Console::from_environment() {
   Options o;
   o.terminal_output = terminal::stdout_is_terminal();
   o.terminal_input = terminal::stdin_is_terminal();
-  o.color = std::getenv("NO_COLOR") == nullptr;
+  o.color = environment("NO_COLOR") == nullptr;
   o.end_at_second_read = true;
-  if (const char* screen = std::getenv("VX_SCREEN")) o.screen_file = screen;
+  if (const char* screen = environment("VX_SCREEN")) o.screen_file = screen;
   return o;
 }
 
@@ -348,18 +343,15 @@ void Console::key_mode(bool on) {
 // the program was stopped and continued meanwhile.
 void Console::refill_keys(int timeout_ms) {
   if (input_ended_) return;
-  if (!terminal::wait_readable(options_.in_fd, options_.real_time ? timeout_ms : 0)) {
-    check_continued();
-    if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
-    return;
+  switch (terminal::read_input(options_.in_fd, options_.terminal_input,
+                               options_.real_time ? timeout_ms : 0, keys_)) {
+    case terminal::Input::kRead: break;
+    case terminal::Input::kTimeout:
+      check_continued();
+      if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
+      break;
+    case terminal::Input::kEnded: input_ended_ = true; break;
   }
-  int byte = terminal::read_byte(options_.in_fd);
-  if (byte < 0) {
-    input_ended_ = true;
-    return;
-  }
-  if (options_.terminal_input) keys_ += terminal::decode_key(options_.in_fd, byte);
-  else keys_.push_back(static_cast<char>(byte));
 }
 
 std::string Console::take_key() {
@@ -541,9 +533,7 @@ std::string Console::edit_line(std::string_view shown) {
 // the transcript on this terminal) the transcript brings the line: the echo
 // goes. Into a file the echo stays and the terminal's cursor moves on.
 void Console::end_echo_aside(std::size_t echoed) {
-  struct stat st;
-  const bool pipe = ::fstat(options_.out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-  if (!pipe) {
+  if (!terminal::is_pipe(options_.out_fd)) {
     terminal::write_tty("\r\n");
     return;
   }
@@ -590,8 +580,7 @@ void Console::flush() {
     emit_cursor();
   std::size_t done = 0;
   while (done < out_.size()) {
-    ssize_t n = ::write(options_.out_fd, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = terminal::write_output(options_.out_fd, out_.data() + done, out_.size() - done);
     if (n <= 0) break;  // the reader went away: nothing more to show
     done += static_cast<std::size_t>(n);
   }
@@ -654,12 +643,17 @@ void Console::finish() {
   }
   flush();
   if (!options_.screen_file.empty()) {
-    if (std::FILE* f = std::fopen(options_.screen_file.c_str(), "wb")) {
+    const int fd = host::open_file(options_.screen_file, host::OpenFor::kReplace);
+    if (fd >= 0) {
       // A name ending in .svg or .html asks for a picture, any other the text.
       const PictureFormat format = picture_format(options_.screen_file);
       std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
-      std::fwrite(dump.data(), 1, dump.size(), f);
-      std::fclose(f);
+      for (std::size_t done = 0; done < dump.size();) {
+        const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      host::close_file(fd);
     }
   }
   terminal::restore();

@@ -2,39 +2,45 @@
 // the end of input.
 #include "common/console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "common/failure.h"
+#include "common/host_files.h"
+#include "common/shell_files.h"
+#include "common/test_host.h"
 
 namespace vx {
 namespace {
 
-// A console whose transcript goes into a pipe and whose keys come from
-// another one, holding `keys` and then its end; waits return at once.
+// A console whose transcript goes into a file and whose keys come from a
+// pipe, holding `keys` and then its end; waits return at once.
 class PipeConsole {
  public:
-  explicit PipeConsole(const std::string& keys = "", bool end_at_second_read = true) {
-    EXPECT_EQ(::pipe(out_), 0);
-    EXPECT_EQ(::pipe(in_), 0);
-    EXPECT_EQ(::write(in_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    ::close(in_[1]);
+  explicit PipeConsole(const std::string& keys = "", bool end_at_second_read = true)
+      : folder_(test_host::make_scratch_folder("vx_console_")),
+        file_(join_path(folder_, "transcript")),
+        out_(host::open_file(file_, host::OpenFor::kReplace)),
+        in_(test_host::pipe_holding(keys)) {
+    EXPECT_GE(out_, 0);
     Console::Options options;
-    options.out_fd = out_[1];
-    options.in_fd = in_[0];
+    options.out_fd = out_;
+    options.in_fd = in_;
     options.end_at_second_read = end_at_second_read;
     options.real_time = false;
     console_ = std::make_unique<Console>(options);
   }
   ~PipeConsole() {
     console_.reset();
-    ::close(out_[0]);
-    ::close(out_[1]);
-    ::close(in_[0]);
+    host::close_file(out_);
+    test_host::close_descriptor(in_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
   Console& operator*() { return *console_; }
   Console* operator->() { return console_.get(); }
@@ -42,19 +48,13 @@ class PipeConsole {
   // What reached the transcript so far.
   std::string transcript() {
     console_->flush();
-    std::string text;
-    char buffer[4096];
-    while (true) {
-      ::fcntl(out_[0], F_SETFL, O_NONBLOCK);
-      ssize_t n = ::read(out_[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
+    std::ifstream in(file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:
-  int out_[2], in_[2];
+  std::string folder_, file_;
+  int out_, in_;
   std::unique_ptr<Console> console_;
 };
 

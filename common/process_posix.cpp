@@ -1,7 +1,6 @@
-// Processes on POSIX: the command interpreter, started programs and the
-// program's own path (posix_spawn with argv, waitpid, /proc/self/exe).
-#include "common/shell_files.h"
-
+// Processes on POSIX: the command interpreter, started programs (posix_spawn,
+// as system() would wait for them), the program's own path, the arguments
+// and the environment as they are.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/shell_files.h"
 #include "common/terminal.h"
 
 extern char** environ;
@@ -69,8 +69,14 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
 
 }  // namespace
 
+void utf8_arguments(int& /*argc*/, char**& /*argv*/) {}
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }
+
 void shell_run(const std::string& command) {
-  const char* comspec = std::getenv("COMSPEC");
+  const char* comspec = environment("COMSPEC");
   std::string shell = comspec && *comspec ? comspec : "/bin/sh";
   const int status = spawn_and_wait(shell, {"-c", command}, true);
   // Ctrl-C or Ctrl-\ reached the command and ended it: the user meant the
@@ -87,6 +93,10 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
   return -1;
 }
 
+bool interrupt_status(int status) {
+  return status == 128 + SIGINT || status == 128 + SIGQUIT;
+}
+
 std::string program_path() {
   std::string path(4096, '\0');
   ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
@@ -94,5 +104,6 @@ std::string program_path() {
   path.resize(static_cast<std::size_t>(n));
   return path;
 }
+
 
 }  // namespace vx

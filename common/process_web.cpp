@@ -1,8 +1,10 @@
-// The command interpreter, started programs and the program's own path in
-// the browser: no command interpreter, the programs of the page's bundle.
+// Processes in the browser: no command interpreter, the programs of the
+// page's bundle as the started programs, the environment the page gives.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "common/failure.h"
@@ -10,8 +12,9 @@
 #include "common/terminal.h"
 #include "common/web_host.h"
 
-// The browser's file system has no copy of its own: callers fall back to
-// reading and writing, as on a kernel without the call.
+// The browser's file system has no copy of its own: the copy of a file
+// (files_posix.cpp) falls back to reading and writing, as on a kernel
+// without the call.
 extern "C" ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
   errno = ENOSYS;
   return -1;
@@ -60,6 +63,12 @@ int web::run_program(const std::string& program, const std::vector<std::string>&
   return status;
 }
 
+void utf8_arguments(int& /*argc*/, char**& /*argv*/) {}
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }
+
 // Where a command's output would go, one line says that there is none to run
 // it; the script goes on.
 void shell_run(const std::string& command) {
@@ -70,6 +79,8 @@ void shell_run(const std::string& command) {
 int start_program(const std::string& program, const std::vector<std::string>& args) {
   return web::run_program(program, args);
 }
+
+bool interrupt_status(int status) { return status == 128 + SIGINT || status == 128 + SIGQUIT; }
 
 std::string program_path() { return g_running_program; }
 

@@ -1,13 +1,7 @@
-// Command line and text files on the host: case-blind names, the text reading
-// rules, CR LF writing. The command interpreter, started programs and the
-// program's own path differ by host: process_posix.cpp, process_web.cpp.
+// The command tail, paths, and the text files with their reading rules and
+// CR LF writing, on the descriptor calls of host_files.h. What differs per
+// host (names, processes) is in files_*.cpp and process_*.cpp.
 #include "common/shell_files.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +11,9 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/number_text.h"
+#include "common/terminal.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,38 +22,6 @@
 namespace vx {
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
-}
-
-std::vector<std::string> split_path(const std::string& name) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t slash = name.find('/', start);
-    if (slash == std::string::npos) slash = name.size();
-    parts.push_back(name.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return parts;
-}
-
-// The entry of `dir` that matches `part` case-blind, or "" when none does.
-std::string match_in_directory(const std::string& dir, const std::string& part,
-                               const std::vector<std::string>& typed_parts) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(d)) {
-    if (same_ignoring_case(entry->d_name, part)) matches.emplace_back(entry->d_name);
-  }
-  ::closedir(d);
-  if (matches.empty()) return {};
-  for (const auto& typed : typed_parts)
-    if (std::find(matches.begin(), matches.end(), typed) != matches.end()) return typed;
-  return *std::min_element(matches.begin(), matches.end());
-}
 
 // The arguments joined by single blanks, leading blanks removed, cut at the
 // first CR or NUL: the command tail before its letters are raised.
@@ -100,62 +64,26 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-bool interrupt_status(int status) {
-  return status == 128 + SIGINT || status == 128 + SIGQUIT;
-}
-
 std::string program_directory() {
   std::string path = program_path();
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  std::size_t separator = last_separator(path);
+  return separator == std::string::npos ? "." : path.substr(0, separator);
 }
 
-std::string resolve_name(const std::string& name, bool for_create, std::string_view typed) {
-  if (name.empty() || entry_exists(name)) return name;
-  std::vector<std::string> parts = split_path(name);
-  std::vector<std::string> typed_parts = split_path(std::string(typed));
-  std::string resolved;
-  const std::size_t last = parts.size() - 1;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    std::string next = i == 0 ? part : resolved + "/" + part;
-    if (i == 0 && part.empty()) {  // absolute path: starts at the root
-      resolved = "";
-      continue;
-    }
-    if (part.empty() || part == "." || part == ".." || entry_exists(next) ||
-        (for_create && i == last)) {
-      resolved = next;
-      continue;
-    }
-    std::string match = match_in_directory(i == 0 ? "." : (resolved.empty() ? "/" : resolved),
-                                           part, typed_parts);
-    if (match.empty()) return name;
-    resolved = i == 0 ? match : resolved + "/" + match;
-  }
-  return resolved;
+std::size_t last_separator(std::string_view path) {
+  return path.find_last_of(host::path_separators());
 }
 
-bool entry_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+std::string_view base_name(std::string_view path) {
+  const std::size_t separator = last_separator(path);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-bool file_stamp(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  constexpr std::int64_t kNanoseconds = 1000000000;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * kNanoseconds + st.st_mtim.tv_nsec;
-  stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * kNanoseconds + st.st_ctim.tv_nsec;
-  return true;
-}
-
-void delete_file(const std::string& name, std::string_view typed) {
-  std::string path = resolve_name(name, false, typed);
-  if (::unlink(path.c_str()) != 0) throw Failure("delete_file " + name, errno_text());
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  path.push_back(host::path_separator());
+  path.append(name);
+  return path;
 }
 
 // ---- TextInput ----
@@ -205,11 +133,11 @@ TextInput::~TextInput() { close(); }
 void TextInput::open(const std::string& name, std::string_view typed) {
   close();
   std::string path = resolve_name(name, false, typed);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (host::is_directory(path)) throw Failure("open_input " + name, "is a directory");
+  int fd = host::open_file(path, host::OpenFor::kRead);
   if (fd < 0) throw Failure("open_input " + name, errno_text());
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (host::is_directory(fd)) {
+    host::close_file(fd);
     throw Failure("open_input " + name, "is a directory");
   }
   fd_ = fd;
@@ -223,7 +151,7 @@ void TextInput::open(const std::string& name, std::string_view typed) {
 
 void TextInput::seek_byte(long position) {
   if (fd_ < 0) throw Failure("seek_byte", "file not open");
-  if (::lseek(fd_, position - 1, SEEK_SET) < 0) throw Failure("seek_byte " + path_, errno_text());
+  if (!host::seek_file(fd_, position - 1)) throw Failure("seek_byte " + path_, errno_text());
   start_ = end_ = 0;
   ended_ = false;
 }
@@ -231,13 +159,13 @@ void TextInput::seek_byte(long position) {
 bool TextInput::fill() {
   start_ = end_ = 0;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get(), kInputBufferSize);
+    const long long n = host::read_file(fd_, buffer_.get(), kInputBufferSize);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;
     }
     if (n == 0) return false;
-    if (errno != EINTR) throw Failure("read_text_line " + path_, errno_text());
+    throw Failure("read_text_line " + path_, errno_text());
   }
 }
 
@@ -322,7 +250,7 @@ std::string_view TextInput::gather_line() {
 }
 
 void TextInput::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) host::close_file(fd_);
   fd_ = -1;
 }
 
@@ -337,11 +265,11 @@ TextOutput::~TextOutput() {
   }
 }
 
-void TextOutput::open_mode(const std::string& name, std::string_view typed, int flags) {
+void TextOutput::open_mode(const std::string& name, std::string_view typed, host::OpenFor how) {
   if (fd_ >= 0) close();
   std::string path = resolve_name(name, false, typed);
   if (!entry_exists(path)) path = resolve_name(name, true, typed);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  int fd = host::open_file(path, how);
   if (fd < 0) throw Failure("open " + name, errno_text());
   fd_ = fd;
   path_ = path;
@@ -350,10 +278,10 @@ void TextOutput::open_mode(const std::string& name, std::string_view typed, int 
 }
 
 void TextOutput::open_append(const std::string& name, std::string_view typed) {
-  open_mode(name, typed, O_APPEND);
+  open_mode(name, typed, host::OpenFor::kAppend);
 }
 void TextOutput::open_output(const std::string& name, std::string_view typed) {
-  open_mode(name, typed, O_TRUNC);
+  open_mode(name, typed, host::OpenFor::kReplace);
 }
 
 void TextOutput::make_room(std::size_t size) {
@@ -369,8 +297,7 @@ void TextOutput::make_room(std::size_t size) {
 void TextOutput::write_pending() {
   std::size_t done = 0;
   while (done < used_) {
-    ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = host::write_file(fd_, buffer_.get() + done, used_ - done);
     if (n <= 0) {
       const std::string reason = n < 0 ? errno_text() : "nothing written";
       used_ = 0;  // lost: a later close must not fail on it again
@@ -402,7 +329,7 @@ void TextOutput::close() {
   }
   fd_ = -1;
   room_ = 0;
-  if (::close(fd) != 0 && failure.empty()) failure = errno_text();
+  if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
   if (!failure.empty()) throw Failure("close " + path_, failure);
 }
 

@@ -1,14 +1,19 @@
-// The host terminal on POSIX: termios, poll, the signal handlers.
+// The host terminal on POSIX: termios, poll, signals, escape sequences
+// (decoded by key_decoder.h). (console_key belongs to the Windows console.)
 #include "common/terminal.h"
+
+#include "common/key_decoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vx::terminal {
@@ -103,10 +108,16 @@ int read_one(int fd) {
   }
 }
 
+// The byte after ESC, if it comes within a moment (a key sequence arrives at
+// once; a lone ESC key does not continue).
+int next_in_sequence(int fd) { return readable(fd, 30) ? read_one(fd) : -1; }
+
+
 }  // namespace
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
@@ -178,9 +189,26 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-bool wait_readable(int fd, int timeout_ms) { return readable(fd, timeout_ms); }
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
+  if (!readable(fd, timeout_ms)) return Input::kTimeout;
+  const int byte = read_one(fd);
+  if (byte < 0) return Input::kEnded;
+  if (terminal) keys += decode_key(byte, [fd] { return next_in_sequence(fd); });
+  else keys.push_back(static_cast<char>(byte));
+  return Input::kRead;
+}
 
-int read_byte(int fd) { return read_one(fd); }
+long long write_output(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool is_pipe(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -194,8 +222,30 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
     mode.c_cc[VTIME] = 0;
     switched = ::tcsetattr(fd, TCSANOW, &mode) == 0;
   }
-  const bool answered =
-      ::write(fd, "\x1b[6n", 4) == 4 && read_cursor_report(fd, row, col, typed_ahead);
+  bool answered = false;
+  if (::write(fd, "\x1b[6n", 4) == 4) {
+    std::string reply;
+    // The report is ESC [ row ; col R; anything before the ESC was typed.
+    while (readable(fd, 250)) {
+      int c = read_one(fd);
+      if (c < 0) break;
+      if (reply.empty() && c != 0x1b) {
+        typed_ahead.push_back(static_cast<char>(c));
+        continue;
+      }
+      reply.push_back(static_cast<char>(c));
+      if (c == 'R') {
+        int r = 0, k = 0;
+        if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) == 2) {
+          row = r;
+          col = k;
+          answered = true;
+        }
+        break;
+      }
+      if (reply.size() > 32) break;
+    }
+  }
   if (switched) ::tcsetattr(fd, TCSANOW, &saved);
   ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours

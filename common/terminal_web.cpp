@@ -9,7 +9,10 @@
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "common/key_decoder.h"
 
 // The page's side, in JavaScript.
 EM_JS(int, vx_web_is_terminal, (), { return Module["vxHost"].terminal ? 1 : 0; });
@@ -24,8 +27,25 @@ EM_JS(int, vx_web_read_key, (), { return Module["vxHost"].readKey(); });
 
 namespace vx::terminal {
 
+namespace {
+
+// True when a key byte (or the end of the input) is there within `timeout_ms`.
+bool key_within(int timeout_ms) {
+  if (vx_web_key_ready()) return true;
+  return timeout_ms != 0 && vx_web_wait_key(timeout_ms) != 0;
+}
+
+// The byte after ESC, if it comes within a moment (a key sequence arrives at
+// once; a lone ESC key does not continue).
+int next_in_sequence() { return key_within(30) ? vx_web_read_key() : -1; }
+
+}  // namespace
+
 bool stdout_is_terminal() { return vx_web_is_terminal() != 0; }
 bool stdin_is_terminal() { return vx_web_is_terminal() != 0; }
+bool is_terminal(int fd) { return fd <= STDERR_FILENO && vx_web_is_terminal() != 0; }
+// The output of a run that is not the page's terminal is collected as text.
+bool is_pipe(int fd) { return fd <= STDERR_FILENO && vx_web_is_terminal() == 0; }
 
 // No signals reach a program in the page: Stop ends its worker outright.
 void install_signal_handlers() {}
@@ -44,22 +64,47 @@ void enter_key_mode() {}
 void leave_key_mode() {}
 void restore() {}
 
-// Keys come from the page's terminal only in a run whose output goes there
-// too: there is no other terminal to echo to.
-void write_tty(std::string_view) {}
-
-bool wait_readable(int /*fd*/, int timeout_ms) {
-  if (vx_web_key_ready()) return true;
-  if (timeout_ms == 0) return false;
-  return vx_web_wait_key(timeout_ms) != 0;
+Input read_input(int /*fd*/, bool terminal, int timeout_ms, std::string& keys) {
+  if (!key_within(timeout_ms)) return Input::kTimeout;
+  const int byte = vx_web_read_key();
+  if (byte < 0) return Input::kEnded;
+  if (terminal) keys += decode_key(byte, [] { return next_in_sequence(); });
+  else keys.push_back(static_cast<char>(byte));
+  return Input::kRead;
 }
 
-int read_byte(int /*fd*/) { return vx_web_read_key(); }
+long long write_output(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 
 // The page's terminal answers the standard request like any other.
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   if (::write(STDOUT_FILENO, "\x1b[6n", 4) != 4) return false;
-  return read_cursor_report(STDIN_FILENO, row, col, typed_ahead);
+  std::string reply;
+  // The report is ESC [ row ; col R; anything before the ESC was typed.
+  while (key_within(250)) {
+    const int c = vx_web_read_key();
+    if (c < 0) break;
+    if (reply.empty() && c != 0x1b) {
+      typed_ahead.push_back(static_cast<char>(c));
+      continue;
+    }
+    reply.push_back(static_cast<char>(c));
+    if (c == 'R') {
+      int r = 0, k = 0;
+      if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) != 2) return false;
+      row = r;
+      col = k;
+      return true;
+    }
+    if (reply.size() > 32) break;
+  }
+  return false;
 }
+
+// Windows console events never reach the page.
+std::string console_key(unsigned, unsigned) { return {}; }
+
+// Keys come from the page's terminal only in a run whose output goes there
+// too: there is no other terminal to echo to.
+void write_tty(std::string_view) {}
 
 }  // namespace vx::terminal

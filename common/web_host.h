@@ -11,8 +11,9 @@ namespace vx::web {
 
 using ProgramMain = int (*)(int argc, char** argv);
 
-/// The folder the bundle's programs stand in, as the programs see it.
-inline constexpr const char* kProgramFolder = "/bin";
+/// The folder the bundle's programs stand in, as the programs see it: as
+/// installed, so that vxlk finds the runtime modules in /usr/lib/vorlix.
+inline constexpr const char* kProgramFolder = "/usr/bin";
 
 /// Makes `name` (say "vxlk") a program of the bundle, at kProgramFolder/name.
 void add_program(const std::string& name, ProgramMain main);

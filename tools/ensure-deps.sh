@@ -9,6 +9,9 @@ command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
 if [ "${1:-}" = --test ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v tmux >/dev/null || missing+=(tmux)
+  # The Windows build and its tests under Wine (tests/windows/).
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+  [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=(wine64)
   command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
   # The installation's tests: manual pages, package, completion, editors,
   # screen pictures.

@@ -18,7 +18,7 @@ int vx_main_vxlk(int argc, char** argv);
 namespace {
 
 // Each program is also a file in the programs' folder, as on a disk: vxc
-// finds its linker beside its own file, vxlk the runtime module beside it.
+// finds its linker beside its own file.
 void add(const char* name, vx::web::ProgramMain main) {
   vx::web::add_program(name, main);
   const std::string path = std::string(vx::web::kProgramFolder) + "/" + name;
@@ -31,6 +31,7 @@ void add(const char* name, vx::web::ProgramMain main) {
 /// Runs `program` ("vxi", "vxc" or "vxlk") with one argument; its exit status
 /// (127 when the bundle has no such program).
 extern "C" EMSCRIPTEN_KEEPALIVE int vx_web_run(const char* program, const char* argument) {
+  ::mkdir("/usr", 0755);
   ::mkdir(vx::web::kProgramFolder, 0755);
   add("vxi", vx_main_vxi);
   add("vxc", vx_main_vxc);

@@ -309,8 +309,9 @@ async function downloadTest(target, button) {
   const native = scratch(), downloads = scratch();
   try {
     fs.writeFileSync(path.join(native, name), script);
-    const env = { ...process.env, VX_FAST: '1', PATH: `${binDir}:${process.env.PATH}` };
-    if (target === 'windows') fs.writeFileSync(path.join(native, 'vxrun10.lib'), windowsModule);
+    const env = { ...process.env, VX_FAST: '1', VX_TARGET: target, PATH: `${binDir}:${process.env.PATH}` };
+    // The stand-in, where there is one, in the current folder, where vxlk looks first.
+    if (target === 'windows' && kServed[`/${kWindowsModule}`]) fs.writeFileSync(path.join(native, 'vxrun10.lib'), windowsModule);
     execFileSync(path.join(binDir, 'vxc'), [name], { cwd: native, env, stdio: ['ignore', 'pipe', 'pipe'] });
     const made = fs.readFileSync(path.join(native, 'hello.exe'));
 

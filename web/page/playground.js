@@ -162,8 +162,8 @@ function save(bytes, fileName) {
 }
 
 // Compiles and links the script here (vxc, which starts vxlk) with the
-// target's runtime module beside the linker, shows the compile report and
-// offers the executable. Resolves with {status, name, size}.
+// target's runtime module where an installation keeps it, shows the compile
+// report and offers the executable. Resolves with {status, name, size}.
 async function download(target, text = editor.value, name = scriptName()) {
   $('messages').textContent = '';
   const module = await runtimeModule(target);
@@ -171,10 +171,11 @@ async function download(target, text = editor.value, name = scriptName()) {
   // .coc file, with the program type of its header.
   const base = name.toLowerCase().slice(0, -3);
   const executable = `${base}.exe`;
+  const folder = target === 'linux' ? '/usr/lib/vorlix' : `/usr/lib/vorlix/${target}`;
   setStatus(`vxc ${name} (${target})`);
   const result = await startRun({
-    program: 'vxc', argument: name, terminal: false, env: { VX_FAST: '1' },
-    files: { [name]: encoder.encode(text), '/bin/vxrun10.lib': module },
+    program: 'vxc', argument: name, terminal: false, env: { VX_FAST: '1', VX_TARGET: target },
+    files: { [name]: encoder.encode(text), [`${folder}/vxrun10.lib`]: module },
     collect: [executable],
   });
   $('report').textContent = result.output;

@@ -1,53 +1,21 @@
-// Reading what a terminal sends: keys as escape sequences, and the cursor
-// position report. The same on every host whose terminal speaks VT (a POSIX
-// terminal, the terminal in the browser page): built on wait_readable and
-// read_byte of the host's terminal file.
-#include "common/terminal.h"
-
-#include <cstdio>
+// The escape sequences of a VT terminal's keys, as DOS named the keys.
+#include "common/key_decoder.h"
 
 namespace vx::terminal {
 
 namespace {
 
-// The byte after ESC, if it comes within a moment (a key sequence arrives at
-// once; a lone ESC key does not continue).
-int next_in_sequence(int fd) { return wait_readable(fd, 30) ? read_byte(fd) : -1; }
-
 std::string scan_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 }  // namespace
 
-bool read_cursor_report(int fd, int& row, int& col, std::string& typed_ahead) {
-  std::string reply;
-  // The report is ESC [ row ; col R; anything before the ESC was typed.
-  while (wait_readable(fd, 250)) {
-    int c = read_byte(fd);
-    if (c < 0) break;
-    if (reply.empty() && c != 0x1b) {
-      typed_ahead.push_back(static_cast<char>(c));
-      continue;
-    }
-    reply.push_back(static_cast<char>(c));
-    if (c == 'R') {
-      int r = 0, k = 0;
-      if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) != 2) return false;
-      row = r;
-      col = k;
-      return true;
-    }
-    if (reply.size() > 32) break;
-  }
-  return false;
-}
-
-std::string decode_key(int fd, int first) {
+std::string decode_key(int first, const std::function<int()>& next_byte) {
   if (first == 0x7f) return std::string(1, '\b');  // the backspace key
   if (first != 0x1b) return std::string(1, static_cast<char>(first));
-  int second = next_in_sequence(fd);
+  int second = next_byte();
   if (second < 0) return std::string(1, '\x1b');
   if (second == 'O') {  // SS3: F1 to F4, Home, End
-    switch (next_in_sequence(fd)) {
+    switch (next_byte()) {
       case 'P': return scan_key(59);
       case 'Q': return scan_key(60);
       case 'R': return scan_key(61);
@@ -61,7 +29,7 @@ std::string decode_key(int fd, int first) {
   // CSI: parameters, then a final byte in 0x40..0x7e.
   int number = 0, c;
   for (;;) {
-    c = next_in_sequence(fd);
+    c = next_byte();
     if (c < 0) return "";
     if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
     else if (c >= 0x40 && c <= 0x7e) break;
