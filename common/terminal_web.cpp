@@ -9,7 +9,6 @@
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "common/key_decoder.h"
@@ -78,26 +77,8 @@ long long write_output(int fd, const char* data, std::size_t size) { return ::wr
 // The page's terminal answers the standard request like any other.
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   if (::write(STDOUT_FILENO, "\x1b[6n", 4) != 4) return false;
-  std::string reply;
-  // The report is ESC [ row ; col R; anything before the ESC was typed.
-  while (key_within(250)) {
-    const int c = vx_web_read_key();
-    if (c < 0) break;
-    if (reply.empty() && c != 0x1b) {
-      typed_ahead.push_back(static_cast<char>(c));
-      continue;
-    }
-    reply.push_back(static_cast<char>(c));
-    if (c == 'R') {
-      int r = 0, k = 0;
-      if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) != 2) return false;
-      row = r;
-      col = k;
-      return true;
-    }
-    if (reply.size() > 32) break;
-  }
-  return false;
+  return read_cursor_report([] { return key_within(250) ? vx_web_read_key() : -1; }, row, col,
+                            typed_ahead);
 }
 
 // Windows console events never reach the page.
