@@ -1,7 +1,9 @@
-// The keys a VT terminal sends as escape sequences, and its cursor report (a POSIX terminal; a
-// Windows console's input when it is no console but a stream of bytes), as
-// the keyboard hands them to the console: a character, or NUL and the DOS
-// scan code for arrows and function keys. A pure piece, tested on every host.
+// The keys a VT terminal sends as escape sequences (a POSIX terminal, the
+// terminal in the browser page; a Windows console's input when it is no
+// console but a stream of bytes), as the keyboard hands them to the console:
+// a character, or NUL and the DOS scan code for arrows and function keys;
+// and the terminal's cursor position report. A pure piece, tested on every
+// host.
 #pragma once
 
 #include <functional>
