@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the Release build, then in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer; the playground
+# page's tests run once, in a browser, after the Release build's; then the
 # Windows build under Wine (tests/windows/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,6 +11,8 @@ jobs=${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # VX_JOBS: jobs at most
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The playground page in headless Chromium, against the native programs.
+tests/web/run.sh build/bin
 
 # A sanitizer report makes the program exit with a status no test expects.
 export ASAN_OPTIONS=exitcode=99:detect_leaks=1:abort_on_error=0

@@ -1,6 +1,8 @@
 // The escape sequences of a VT terminal's keys, as DOS named the keys.
 #include "common/key_decoder.h"
 
+#include <cstdio>
+
 namespace vx::terminal {
 
 namespace {
@@ -58,6 +60,27 @@ std::string decode_key(int first, const std::function<int()>& next_byte) {
       }
     default: return "";
   }
+}
+
+bool read_cursor_report(const std::function<int()>& next_byte, int& row, int& col,
+                        std::string& typed_ahead) {
+  std::string reply;
+  for (int c; (c = next_byte()) >= 0;) {
+    if (reply.empty() && c != 0x1b) {
+      typed_ahead.push_back(static_cast<char>(c));
+      continue;
+    }
+    reply.push_back(static_cast<char>(c));
+    if (c == 'R') {
+      int r = 0, k = 0;
+      if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) != 2) return false;
+      row = r;
+      col = k;
+      return true;
+    }
+    if (reply.size() > 32) return false;
+  }
+  return false;
 }
 
 }  // namespace vx::terminal

@@ -66,5 +66,38 @@ TEST(Keys, SequencesAndScanCodes) {
   }
 }
 
+// The terminal's answer to the cursor request, as the bytes come: keys typed
+// before it are kept as typed, anything but a report is no answer.
+TEST(CursorReport, AnswersAndKeysTypedAhead) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool answered;
+    int row, col;
+    std::string typed;
+  } cases[] = {
+      {"report", "\x1b[12;40R", true, 12, 40, ""},
+      {"keys typed before it", "ab\x1b[3;1R", true, 3, 1, "ab"},
+      {"no answer", "", false, 0, 0, ""},
+      {"keys only", "xy", false, 0, 0, "xy"},
+      {"cut short", "\x1b[12;4", false, 0, 0, ""},
+      {"another sequence", "\x1b[?1;2c", false, 0, 0, ""},
+      {"endless", "\x1b[" + std::string(40, '1'), false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t next = 0;
+    int row = 0, col = 0;
+    std::string typed;
+    const bool answered = read_cursor_report(
+        [&] { return next < c.bytes.size() ? static_cast<unsigned char>(c.bytes[next++]) : -1; },
+        row, col, typed);
+    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
 }  // namespace
 }  // namespace vx::terminal

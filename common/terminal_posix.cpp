@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace vx::terminal {
@@ -222,30 +221,10 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
     mode.c_cc[VTIME] = 0;
     switched = ::tcsetattr(fd, TCSANOW, &mode) == 0;
   }
-  bool answered = false;
-  if (::write(fd, "\x1b[6n", 4) == 4) {
-    std::string reply;
-    // The report is ESC [ row ; col R; anything before the ESC was typed.
-    while (readable(fd, 250)) {
-      int c = read_one(fd);
-      if (c < 0) break;
-      if (reply.empty() && c != 0x1b) {
-        typed_ahead.push_back(static_cast<char>(c));
-        continue;
-      }
-      reply.push_back(static_cast<char>(c));
-      if (c == 'R') {
-        int r = 0, k = 0;
-        if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) == 2) {
-          row = r;
-          col = k;
-          answered = true;
-        }
-        break;
-      }
-      if (reply.size() > 32) break;
-    }
-  }
+  // The report is read byte by byte, each within a short time.
+  const bool answered = ::write(fd, "\x1b[6n", 4) == 4 &&
+                        read_cursor_report([fd] { return readable(fd, 250) ? read_one(fd) : -1; },
+                                           row, col, typed_ahead);
   if (switched) ::tcsetattr(fd, TCSANOW, &saved);
   ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours

@@ -26,6 +26,9 @@ if [ "${1:-}" = --test ]; then
   command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
   command -v python3 >/dev/null || missing+=(python3)
   [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || missing+=(fonts-dejavu-core)
+  # The playground page: its WebAssembly build and the browser it is tested in.
+  command -v emcc >/dev/null || missing+=(emscripten)
+  [ -x /usr/bin/chromium ] || missing+=(chromium)
 fi
 command -v ninja >/dev/null || missing+=(ninja-build)
 # The TextMate tokenizer for the editor test, from tests/editor/package-lock.json.
