@@ -2,19 +2,16 @@
 // transcript, the keyboard in terminal and in pipe mode.
 #include "common/console.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/number_text.h"
 #include "common/screen_picture.h"
 #include "common/shell_files.h"
@@ -108,9 +105,7 @@ void append_as_utf8(std::string& out, std::string_view text) {
 }
 
 void sleep_ms(long long ms) {
-  if (ms <= 0) return;
-  struct timespec ts {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
-  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
@@ -119,9 +114,9 @@ Console::Options Console::from_environment() {
   Options o;
   o.terminal_output = terminal::stdout_is_terminal();
   o.terminal_input = terminal::stdin_is_terminal();
-  o.color = std::getenv("NO_COLOR") == nullptr;
+  o.color = environment("NO_COLOR") == nullptr;
   o.end_at_second_read = true;
-  if (const char* screen = std::getenv("VX_SCREEN")) o.screen_file = screen;
+  if (const char* screen = environment("VX_SCREEN")) o.screen_file = screen;
   return o;
 }
 
@@ -141,11 +136,7 @@ bool Console::small_terminal(int& columns, int& rows) const {
   return true;
 }
 
-Console::~Console() {
-  finish();
-  if (peek_read_ >= 0) ::close(peek_read_);
-  if (peek_write_ >= 0) ::close(peek_write_);
-}
+Console::~Console() { finish(); }
 
 // ---- output ----
 
@@ -381,124 +372,26 @@ void Console::key_mode(bool on) {
 // the program was stopped and continued meanwhile.
 void Console::refill_keys(int timeout_ms, bool whole_line) {
   if (input_ended_) return;
-  if (!options_.terminal_input) {
-    read_input(timeout_ms, whole_line);
-    return;
-  }
-  if (!terminal::wait_readable(options_.in_fd, options_.real_time ? timeout_ms : 0)) {
-    check_continued();
-    if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
-    return;
-  }
-  int byte = terminal::read_byte(options_.in_fd);
-  if (byte < 0) {
-    input_ended_ = true;
-    return;
-  }
-  keys_.back() += terminal::decode_key(options_.in_fd, byte);
-}
-
-// Input that is no terminal: a file in blocks of 64 KiB, whatever waits
-// behind them, anything else (a pipe) byte by byte as shells read it, so
-// that a command the program starts, or whoever reads after it, finds every
-// byte the program did not take; from a pipe a line (`whole_line`) is taken
-// in one piece where the system shows what waits in it. A block read waits
-// for nothing; the others wait as long as `timeout_ms` (-1: without limit)
-// says.
-void Console::read_input(int timeout_ms, bool whole_line) {
-  flush();  // before the keyboard is read; bytes read ahead need no flush
-  const int fd = options_.in_fd;
-  if (input_kind_ == InputKind::kUnknown) {
-    struct stat st;
-    const bool known = ::fstat(fd, &st) == 0;
-    input_kind_ = known && S_ISREG(st.st_mode)    ? InputKind::kFile
-                  : known && S_ISFIFO(st.st_mode) ? InputKind::kPipe
-                                                  : InputKind::kStream;
-  }
-  if (!options_.real_time) {
-    if (!terminal::wait_readable(fd, 0)) {
+  if (!options_.terminal_input) flush();  // before the keyboard is read; bytes read ahead need no flush
+  switch (terminal::read_input(options_.in_fd, options_.terminal_input, options_.real_time ? timeout_ms : 0,
+                               keys_.back(), whole_line ? terminal::Want::kLine : terminal::Want::kKey,
+                               input_state_)) {
+    case terminal::Input::kRead:
+      if (input_state_.gives_back()) terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
+      break;
+    case terminal::Input::kTimeout:
       check_continued();
-      input_ended_ = true;  // without time, no key comes later
-      return;
-    }
-  } else if (input_kind_ != InputKind::kFile && timeout_ms >= 0 && !terminal::wait_readable(fd, timeout_ms)) {
-    check_continued();
-    return;
+      if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
+      break;
+    case terminal::Input::kEnded: input_ended_ = true; break;
   }
-  if (input_kind_ == InputKind::kPipe && whole_line && read_line_from_pipe()) return;
-  constexpr std::size_t kBlock = 64 * 1024;
-  const std::size_t want = input_kind_ == InputKind::kFile ? kBlock : 1;
-  std::string& queue = keys_.back();
-  const std::size_t had = queue.size();
-  queue.resize(had + want);
-  const ssize_t n = ::read(fd, queue.data() + had, want);
-  queue.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-  if (n > 0) {
-    if (input_kind_ == InputKind::kFile) terminal::note_unread_input(fd, static_cast<long>(keys_.size()));
-    return;
-  }
-  if (n < 0 && errno == EINTR) {
-    check_continued();  // a stop and fg, say: the caller reads again
-    return;
-  }
-  input_ended_ = true;
-}
-
-// The bytes of a pipe up to and with the next line end, in three calls
-// instead of one per byte: tee() copies what waits in the pipe into a pipe of
-// our own without taking it, and then exactly the line is read. False when
-// the system cannot do that here: from then on the pipe is read byte by byte.
-bool Console::read_line_from_pipe() {
-  if (peek_read_ < 0) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-      input_kind_ = InputKind::kStream;
-      return false;
-    }
-    peek_read_ = fds[0];
-    peek_write_ = fds[1];
-  }
-  constexpr std::size_t kPeek = 4096;
-  const ssize_t shown = ::tee(options_.in_fd, peek_write_, kPeek, 0);  // waits for bytes
-  if (shown < 0) {
-    if (errno == EINTR) {
-      check_continued();  // the caller reads again
-      return true;
-    }
-    input_kind_ = InputKind::kStream;
-    return false;
-  }
-  if (shown == 0) {
-    input_ended_ = true;
-    return true;
-  }
-  char seen[kPeek];
-  std::size_t got = 0;
-  while (got < static_cast<std::size_t>(shown)) {  // our own pipe is always emptied
-    const ssize_t n = ::read(peek_read_, seen + got, static_cast<std::size_t>(shown) - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  const void* end = std::memchr(seen, '\n', got);
-  const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - seen) + 1 : got;
-  std::string& queue = keys_.back();
-  const std::size_t had = queue.size();
-  queue.resize(had + line);
-  ssize_t n;
-  do {
-    n = ::read(options_.in_fd, queue.data() + had, line);
-  } while (n < 0 && errno == EINTR);
-  queue.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-  if (n <= 0) input_ended_ = true;
-  return true;
 }
 
 // `n` keys' bytes are taken; what is left of a file's block is what would
 // go back to it.
 void Console::took_keys(std::size_t n) {
   keys_.drop(n);
-  if (input_kind_ == InputKind::kFile) terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
+  if (input_state_.gives_back()) terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
 }
 
 std::string Console::take_key() {
@@ -685,9 +578,7 @@ std::string Console::edit_line(std::string_view shown) {
 // the transcript on this terminal) the transcript brings the line: the echo
 // goes. Into a file the echo stays and the terminal's cursor moves on.
 void Console::end_echo_aside(std::size_t echoed) {
-  struct stat st;
-  const bool pipe = ::fstat(options_.out_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-  if (!pipe) {
+  if (!terminal::is_pipe(options_.out_fd)) {
     terminal::write_tty("\r\n");
     return;
   }
@@ -734,8 +625,7 @@ void Console::flush() {
     emit_cursor();
   std::size_t done = 0;
   while (done < out_.size()) {
-    ssize_t n = ::write(options_.out_fd, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = terminal::write_output(options_.out_fd, out_.data() + done, out_.size() - done);
     if (n <= 0) break;  // the reader went away: nothing more to show
     done += static_cast<std::size_t>(n);
   }
@@ -751,8 +641,7 @@ void Console::before_command() {
 
 // What was read ahead from a file and not taken goes back to it.
 void Console::give_back_input() {
-  if (input_kind_ != InputKind::kFile || keys_.empty()) return;
-  if (::lseek(options_.in_fd, -static_cast<off_t>(keys_.size()), SEEK_CUR) < 0) return;
+  if (keys_.empty() || !terminal::give_back_input(options_.in_fd, keys_.size(), input_state_)) return;
   keys_.clear();
   terminal::note_unread_input(options_.in_fd, 0);
 }
@@ -812,12 +701,17 @@ void Console::finish() {
   }
   flush();
   if (!options_.screen_file.empty()) {
-    if (std::FILE* f = std::fopen(options_.screen_file.c_str(), "wb")) {
+    const int fd = host::open_file(options_.screen_file, host::OpenFor::kReplace);
+    if (fd >= 0) {
       // A name ending in .svg or .html asks for a picture, any other the text.
       const PictureFormat format = picture_format(options_.screen_file);
       std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
-      std::fwrite(dump.data(), 1, dump.size(), f);
-      std::fclose(f);
+      for (std::size_t done = 0; done < dump.size();) {
+        const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      host::close_file(fd);
     }
   }
   terminal::restore();

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/terminal.h"
+
 namespace vx {
 
 class Console {
@@ -140,10 +142,6 @@ class Console {
     std::string bytes_;
     std::size_t start_ = 0;
   };
-  // How input that is no terminal is read: a file in blocks (what is read
-  // ahead can be given back), a pipe a line at a time, anything else byte by
-  // byte (what another process reads after us must not be taken).
-  enum class InputKind : std::uint8_t { kUnknown, kFile, kPipe, kStream };
   // Model row r (1 to 25): the rows are a ring, so that scrolling moves none.
   Row& row_cells(int r) { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
   const Row& row_cells(int r) const { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
@@ -158,8 +156,6 @@ class Console {
   void emit_cursor();
   void key_mode(bool on);
   void refill_keys(int timeout_ms, bool whole_line = false);
-  void read_input(int timeout_ms, bool whole_line);
-  bool read_line_from_pipe();
   void took_keys(std::size_t n);
   void give_back_input();
   std::string take_key();
@@ -182,8 +178,7 @@ class Console {
   int row_offset_ = 0;  // terminal row of model row 1, less one
   std::string out_;
   KeyQueue keys_;
-  InputKind input_kind_ = InputKind::kUnknown;
-  int peek_read_ = -1, peek_write_ = -1;  // the pipe that shows a pipe's bytes
+  terminal::InputState input_state_;  // how the input is read
   bool input_ended_ = false;
   bool end_given_ = false;        // a read of a line or key met the end
   bool transcript_muted_ = false;  // the model changes, the transcript not

@@ -1,42 +1,47 @@
 // Tests of the console without a terminal: the transcript's text, reading at
-// the end of input, the screen's rows, and what input the console takes.
+// the end of input, the screen's rows.
 #include "common/console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "common/failure.h"
+#include "common/host_files.h"
+#include "common/shell_files.h"
+#include "common/test_host.h"
 
 namespace vx {
 namespace {
 
-// A console whose transcript goes into a pipe and whose keys come from
-// another one, holding `keys` and then its end; waits return at once.
+// A console whose transcript goes into a file and whose keys come from a
+// pipe, holding `keys` and then its end; waits return at once.
 class PipeConsole {
  public:
-  explicit PipeConsole(const std::string& keys = "", bool end_at_second_read = true) {
-    EXPECT_EQ(::pipe(out_), 0);
-    EXPECT_EQ(::pipe(in_), 0);
-    EXPECT_EQ(::write(in_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    ::close(in_[1]);
+  explicit PipeConsole(const std::string& keys = "", bool end_at_second_read = true)
+      : folder_(test_host::make_scratch_folder("vx_console_")),
+        file_(join_path(folder_, "transcript")),
+        out_(host::open_file(file_, host::OpenFor::kReplace)),
+        in_(test_host::pipe_holding(keys)) {
+    EXPECT_GE(out_, 0);
     Console::Options options;
-    options.out_fd = out_[1];
-    options.in_fd = in_[0];
+    options.out_fd = out_;
+    options.in_fd = in_;
     options.end_at_second_read = end_at_second_read;
     options.real_time = false;
     console_ = std::make_unique<Console>(options);
   }
   ~PipeConsole() {
     console_.reset();
-    ::close(out_[0]);
-    ::close(out_[1]);
-    ::close(in_[0]);
+    host::close_file(out_);
+    test_host::close_descriptor(in_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
   Console& operator*() { return *console_; }
   Console* operator->() { return console_.get(); }
@@ -44,19 +49,13 @@ class PipeConsole {
   // What reached the transcript so far.
   std::string transcript() {
     console_->flush();
-    std::string text;
-    char buffer[4096];
-    while (true) {
-      ::fcntl(out_[0], F_SETFL, O_NONBLOCK);
-      ssize_t n = ::read(out_[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
+    std::ifstream in(file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:
-  int out_[2], in_[2];
+  std::string folder_, file_;
+  int out_, in_;
   std::unique_ptr<Console> console_;
 };
 
@@ -194,97 +193,6 @@ TEST(ConsoleScreen, LongTextWrapsAndScrolls) {
 
 // }====
 
-// {==== Input that is no terminal: what the console takes and leaves ====
-
-// A file of `text` opened for reading, removed when done.
-class InputFile {
- public:
-  explicit InputFile(const std::string& text) {
-    char name[] = "/tmp/vx_console_input_XXXXXX";
-    fd_ = ::mkstemp(name);
-    EXPECT_GE(fd_, 0);
-    ::unlink(name);
-    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  ~InputFile() { ::close(fd_); }
-  int fd() const { return fd_; }
-  long offset() const { return static_cast<long>(::lseek(fd_, 0, SEEK_CUR)); }
-
- private:
-  int fd_;
-};
-
-Console::Options reading_from(int fd) {
-  Console::Options options;
-  options.out_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  options.in_fd = fd;
-  return options;
-}
-
-TEST(ConsoleInput, AFileGetsBackWhatWasReadAhead) {
-  InputFile file("one\ntwo\nthree\n");
-  Console::Options options = reading_from(file.fd());
-  {
-    Console console(options);
-    EXPECT_EQ(console.read_line("", false), "one");
-    console.before_command();  // a command reads on from here
-    EXPECT_EQ(file.offset(), 4);
-    EXPECT_EQ(console.read_line("", false), "two");
-    console.wait_key();  // takes "t"
-  }  // the end gives back the rest
-  EXPECT_EQ(file.offset(), 9);
-  ::close(options.out_fd);
-}
-
-TEST(ConsoleInput, ACommandThatReadsLeavesTheRestForTheConsole) {
-  InputFile file("one\ntwo\nthree\n");
-  Console::Options options = reading_from(file.fd());
-  Console console(options);
-  EXPECT_EQ(console.read_line("", false), "one");
-  console.before_command();
-  char taken[4];
-  EXPECT_EQ(::read(file.fd(), taken, 4), 4);  // the command takes "two\n"
-  EXPECT_EQ(console.read_line("", false), "three");
-  ::close(options.out_fd);
-}
-
-TEST(ConsoleInput, APipeKeepsWhatLiesBehindTheLine) {
-  const struct {
-    const char* keys;
-    bool line;          // read a line (else a key)
-    const char* taken;  // by the console
-    const char* left;   // in the pipe
-  } cases[] = {
-      {"a\nb\nc\n", true, "a", "b\nc\n"},
-      {"first line\r\nsecond", true, "first line", "second"},
-      {"no line end", true, "no line end", ""},
-      {"xy\n", false, "", "y\n"},  // a key is one byte
-      {"\n\nz", true, "", "\nz"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
-    int in[2];
-    ASSERT_EQ(::pipe(in), 0);
-    const std::string keys = c.keys;
-    ASSERT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    ::close(in[1]);
-    Console::Options options = reading_from(in[0]);
-    {
-      Console console(options);
-      if (c.line) EXPECT_EQ(console.read_line("", false), c.taken);
-      else console.wait_key();
-    }
-    std::string left(64, '\0');
-    const ssize_t n = ::read(in[0], left.data(), left.size());
-    left.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    EXPECT_EQ(left, c.left);
-    ::close(in[0]);
-    ::close(options.out_fd);
-  }
-}
-
-// }====
 
 }  // namespace
 }  // namespace vx

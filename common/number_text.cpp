@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -17,6 +19,37 @@ namespace {
 // magnitude m is written plainly when 10^kPlainLowExponent <= m < 10^kSignificant.
 constexpr int kSignificant = 7;
 constexpr int kPlainLowExponent = -3;  // .001
+
+// The two conversions that number text builds on. A standard library without
+// floating-point charconv (the one of the WebAssembly build) takes the C
+// functions instead: the programs never leave the "C" locale, and both ways
+// round correctly from the exact values.
+
+// `magnitude` as "d.dddddde±xx" with `decimals` digits behind the point;
+// returns the end of the text.
+char* scientific_text(char* first, char* last, double magnitude, int decimals) {
+#if defined(__cpp_lib_to_chars)
+  return std::to_chars(first, last, magnitude, std::chars_format::scientific, decimals).ptr;
+#else
+  const int n = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*e", decimals, magnitude);
+  return first + n;
+#endif
+}
+
+// The float that the text [first, last) names ("digits" "e" exponent, room
+// for one more byte behind it); false when it lies beyond the float range
+// (overflow, or underflow to zero) and `value` is left as it was.
+bool read_float(char* first, char* last, float& value) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(first, last, value).ec != std::errc::result_out_of_range;
+#else
+  *last = '\0';
+  const float x = std::strtof(first, nullptr);
+  if (std::isinf(x) || x == 0.0f) return false;  // the text holds non-zero digits
+  value = x;
+  return true;
+#endif
+}
 
 }  // namespace
 
@@ -58,14 +91,13 @@ void number_text(float x, std::string& text) {
 
   // d.ddddddE±xx, rounded from the exact binary value (ties to even, as printf).
   char sci[32];
-  const auto res = std::to_chars(sci, sci + sizeof sci, magnitude,
-                                 std::chars_format::scientific, kSignificant - 1);
+  const char* const sci_end = scientific_text(sci, sci + sizeof sci, magnitude, kSignificant - 1);
   // sci = "d.dddddde±xx"; the decision between the forms uses the rounded value.
   char digits[kSignificant];
   digits[0] = sci[0];
   for (int i = 1; i < kSignificant; ++i) digits[i] = sci[i + 1];
   int exponent = 0;
-  std::from_chars(sci + kSignificant + 3, res.ptr, exponent);  // digits after the sign
+  std::from_chars(sci + kSignificant + 3, sci_end, exponent);  // digits after the sign
   if (sci[kSignificant + 2] == '-') exponent = -exponent;
 
   text.assign(1, negative ? '-' : ' ');
@@ -217,8 +249,7 @@ float read_decimal(NumberCursor& in) {
     *end++ = 'e';
     end = std::to_chars(end, buffer + sizeof buffer, scale - kept).ptr;
     magnitude = 0.0f;
-    const auto res = std::from_chars(buffer, end, magnitude);
-    if (res.ec == std::errc::result_out_of_range) magnitude = scale > 0 ? FLT_MAX : 0.0f;
+    if (!read_float(buffer, end, magnitude)) magnitude = scale > 0 ? FLT_MAX : 0.0f;
     magnitude = clamp_to_finite(magnitude);
   }
   return negative ? -magnitude : magnitude;

@@ -4,10 +4,10 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/shell_files.h"
 #include "common/terminal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace vx {
@@ -15,7 +15,7 @@ namespace vx {
 /// The tools' own pacing waits: skipped when VX_FAST=1 (script PAUSE and
 /// the statements of compiled programs are not affected).
 inline void pacing_wait(Console& console, long seconds) {
-  const char* fast = std::getenv("VX_FAST");
+  const char* fast = environment("VX_FAST");
   if (fast && std::strcmp(fast, "1") == 0) return;
   console.sleep_seconds(seconds);
 }
@@ -27,10 +27,10 @@ inline void pacing_wait(Console& console, long seconds) {
 inline void note_small_terminal(const char* program, const Console& console) {
   constexpr const char* kTold = "VX_SMALL_TERMINAL_TOLD";
   int columns = 0, rows = 0;
-  if (!console.small_terminal(columns, rows) || std::getenv(kTold)) return;
+  if (!console.small_terminal(columns, rows) || environment(kTold)) return;
   std::fprintf(stderr, "%s: the terminal has %dx%d cells, the screen needs %dx%d: what lies beyond is not shown\n",
                program, columns, rows, Console::kColumns, Console::kRows);
-  ::setenv(kTold, "1", 1);
+  set_environment(kTold, "1");
 }
 
 /// Runs `body(console)` and returns its exit status; a Failure that reaches

@@ -43,7 +43,7 @@ constexpr std::string_view kOptions =
     "      --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Settings: VX_SCREEN, VX_TRACE, VX_FAST, VX_LINKER, NO_COLOR, COMSPEC.\n"
+    "Settings: VX_SCREEN, VX_TRACE, VX_FAST, VX_LINKER, VX_TARGET, NO_COLOR, COMSPEC.\n"
     "The language and the settings: man 7 vorlix; this command: man ";
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }

@@ -1,14 +1,7 @@
-// Command line, command interpreter, started programs and text files on the
-// host: case-blind names, the text reading rules, CR LF writing.
+// The command tail, paths, and the text files with their reading rules and
+// CR LF writing, on the descriptor calls of host_files.h. What differs per
+// host (names, processes) is in files_*.cpp and process_*.cpp.
 #include "common/shell_files.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +11,7 @@
 #include <cstring>
 
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/number_text.h"
 #include "common/terminal.h"
 
@@ -25,89 +19,9 @@
 #include <emmintrin.h>
 #endif
 
-extern char** environ;
-
 namespace vx {
 
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
-}
-
-std::vector<std::string> split_path(const std::string& name) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t slash = name.find('/', start);
-    if (slash == std::string::npos) slash = name.size();
-    parts.push_back(name.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return parts;
-}
-
-// The entry of `dir` that matches `part` case-blind, or "" when none does.
-std::string match_in_directory(const std::string& dir, const std::string& part,
-                               const std::vector<std::string>& typed_parts) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::vector<std::string> matches;
-  while (dirent* entry = ::readdir(d)) {
-    if (same_ignoring_case(entry->d_name, part)) matches.emplace_back(entry->d_name);
-  }
-  ::closedir(d);
-  if (matches.empty()) return {};
-  for (const auto& typed : typed_parts)
-    if (std::find(matches.begin(), matches.end(), typed) != matches.end()) return typed;
-  return *std::min_element(matches.begin(), matches.end());
-}
-
-// The child's wait status; -1 when it cannot be had.
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return status;
-}
-
-// Starts a program as system() would: the caller ignores SIGINT and SIGQUIT
-// while it waits, the child gets them back at their defaults. Returns the
-// wait status.
-int spawn_and_wait(const std::string& program, const std::vector<std::string>& args,
-                   bool search_path) {
-  std::fflush(stdout);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
-                       : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  int status = rc == 0 ? wait_for(pid) : -1;
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) throw Failure("start " + program, std::strerror(rc));
-  return status;
-}
 
 // The arguments joined by single blanks, leading blanks removed, cut at the
 // first CR or NUL: the command tail before its letters are raised.
@@ -150,109 +64,37 @@ std::string to_lower_ascii(std::string_view text) {
   return out;
 }
 
-void shell_run(const std::string& command) {
-  const char* comspec = std::getenv("COMSPEC");
-  std::string shell = comspec && *comspec ? comspec : "/bin/sh";
-  const int status = spawn_and_wait(shell, {"-c", command}, true);
-  // Ctrl-C or Ctrl-\ reached the command and ended it: the user meant the
-  // whole program, which ends as if it had got the signal itself (as sh
-  // does). The terminal echoed the key where the command left the cursor.
-  if (status != -1 && WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
-    terminal::end_as_interrupted(WTERMSIG(status), true);
-}
-
-int start_program(const std::string& program, const std::vector<std::string>& args) {
-  const int status = spawn_and_wait(program, args, program.find('/') == std::string::npos);
-  if (status != -1 && WIFEXITED(status)) return WEXITSTATUS(status);
-  if (status != -1 && WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
-bool interrupt_status(int status) {
-  return status == 128 + SIGINT || status == 128 + SIGQUIT;
-}
-
-std::string program_path() {
-  std::string path(4096, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n < 0) throw Failure("program_path", errno_text());
-  path.resize(static_cast<std::size_t>(n));
-  return path;
-}
-
 std::string program_directory() {
   std::string path = program_path();
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  std::size_t separator = last_separator(path);
+  return separator == std::string::npos ? "." : path.substr(0, separator);
 }
 
-std::string resolve_name(const std::string& name, bool for_create, std::string_view typed) {
-  if (name.empty() || entry_exists(name)) return name;
-  std::vector<std::string> parts = split_path(name);
-  std::vector<std::string> typed_parts = split_path(std::string(typed));
-  std::string resolved;
-  const std::size_t last = parts.size() - 1;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    std::string next = i == 0 ? part : resolved + "/" + part;
-    if (i == 0 && part.empty()) {  // absolute path: starts at the root
-      resolved = "";
-      continue;
-    }
-    if (part.empty() || part == "." || part == ".." || entry_exists(next) ||
-        (for_create && i == last)) {
-      resolved = next;
-      continue;
-    }
-    std::string match = match_in_directory(i == 0 ? "." : (resolved.empty() ? "/" : resolved),
-                                           part, typed_parts);
-    if (match.empty()) return name;
-    resolved = i == 0 ? match : resolved + "/" + match;
-  }
-  return resolved;
+std::size_t last_separator(std::string_view path) {
+  return path.find_last_of(host::path_separators());
 }
 
-bool entry_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+std::string_view base_name(std::string_view path) {
+  const std::size_t separator = last_separator(path);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-namespace {
-
-constexpr std::int64_t kNanoseconds = 1000000000;
-
-FileStamp stamp_of(const struct stat& st) {
-  FileStamp stamp;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * kNanoseconds + st.st_mtim.tv_nsec;
-  stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * kNanoseconds + st.st_ctim.tv_nsec;
-  return stamp;
-}
-
-}  // namespace
-
-bool file_stamp(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  stamp = stamp_of(st);
-  return true;
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  path.push_back(host::path_separator());
+  path.append(name);
+  return path;
 }
 
 bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns) {
   // File systems keep times in steps: of the kernel's clock tick (a few
-  // milliseconds) where they keep nanoseconds, else of one or two seconds.
+  // milliseconds) where they keep finer times, else of one or two seconds.
   // A change within the step of the last one keeps the times.
+  constexpr std::int64_t kNanoseconds = 1000000000;
   constexpr std::int64_t kTickStep = kNanoseconds / 20, kSecondsStep = 2 * kNanoseconds;
   const bool whole_seconds = stamp.modified_ns % kNanoseconds == 0 && stamp.changed_ns % kNanoseconds == 0;
   const std::int64_t step = whole_seconds ? kSecondsStep : kTickStep;
   return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - step;
-}
-
-void delete_file(const std::string& name, std::string_view typed) {
-  std::string path = resolve_name(name, false, typed);
-  if (::unlink(path.c_str()) != 0) throw Failure("delete_file " + name, errno_text());
 }
 
 // ---- TextInput ----
@@ -302,11 +144,11 @@ TextInput::~TextInput() { close(); }
 void TextInput::open(const std::string& name, std::string_view typed) {
   close();
   std::string path = resolve_name(name, false, typed);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (host::is_directory(path)) throw Failure("open_input " + name, "is a directory");
+  int fd = host::open_file(path, host::OpenFor::kRead);
   if (fd < 0) throw Failure("open_input " + name, errno_text());
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (host::is_directory(fd)) {
+    host::close_file(fd);
     throw Failure("open_input " + name, "is a directory");
   }
   fd_ = fd;
@@ -318,16 +160,11 @@ void TextInput::open(const std::string& name, std::string_view typed) {
   ended_ = false;
 }
 
-bool TextInput::stamp(FileStamp& stamp) const {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
-  stamp = stamp_of(st);
-  return true;
-}
+bool TextInput::stamp(FileStamp& stamp) const { return fd_ >= 0 && file_stamp(fd_, stamp); }
 
 void TextInput::seek_byte(long position) {
   if (fd_ < 0) throw Failure("seek_byte", "file not open");
-  if (::lseek(fd_, position - 1, SEEK_SET) < 0) throw Failure("seek_byte " + path_, errno_text());
+  if (!host::seek_file(fd_, position - 1)) throw Failure("seek_byte " + path_, errno_text());
   start_ = end_ = 0;
   ended_ = false;
 }
@@ -335,13 +172,13 @@ void TextInput::seek_byte(long position) {
 bool TextInput::fill() {
   start_ = end_ = 0;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get(), kInputBufferSize);
+    const long long n = host::read_file(fd_, buffer_.get(), kInputBufferSize);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;
     }
     if (n == 0) return false;
-    if (errno != EINTR) throw Failure("read_text_line " + path_, errno_text());
+    throw Failure("read_text_line " + path_, errno_text());
   }
 }
 
@@ -426,7 +263,7 @@ std::string_view TextInput::gather_line() {
 }
 
 void TextInput::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) host::close_file(fd_);
   fd_ = -1;
 }
 
@@ -441,11 +278,11 @@ TextOutput::~TextOutput() {
   }
 }
 
-void TextOutput::open_mode(const std::string& name, std::string_view typed, int flags) {
+void TextOutput::open_mode(const std::string& name, std::string_view typed, host::OpenFor how) {
   if (fd_ >= 0) close();
   std::string path = resolve_name(name, false, typed);
   if (!entry_exists(path)) path = resolve_name(name, true, typed);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  int fd = host::open_file(path, how);
   if (fd < 0) throw Failure("open " + name, errno_text());
   fd_ = fd;
   path_ = path;
@@ -454,10 +291,10 @@ void TextOutput::open_mode(const std::string& name, std::string_view typed, int 
 }
 
 void TextOutput::open_append(const std::string& name, std::string_view typed) {
-  open_mode(name, typed, O_APPEND);
+  open_mode(name, typed, host::OpenFor::kAppend);
 }
 void TextOutput::open_output(const std::string& name, std::string_view typed) {
-  open_mode(name, typed, O_TRUNC);
+  open_mode(name, typed, host::OpenFor::kReplace);
 }
 
 void TextOutput::make_room(std::size_t size) {
@@ -473,8 +310,7 @@ void TextOutput::make_room(std::size_t size) {
 void TextOutput::write_pending() {
   std::size_t done = 0;
   while (done < used_) {
-    ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
+    const long long n = host::write_file(fd_, buffer_.get() + done, used_ - done);
     if (n <= 0) {
       const std::string reason = n < 0 ? errno_text() : "nothing written";
       used_ = 0;  // lost: a later close must not fail on it again
@@ -506,7 +342,7 @@ void TextOutput::close() {
   }
   fd_ = -1;
   room_ = 0;
-  if (::close(fd) != 0 && failure.empty()) failure = errno_text();
+  if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
   if (!failure.empty()) throw Failure("close " + path_, failure);
 }
 

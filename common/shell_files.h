@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_files.h"
+
 namespace vx {
 
 /// The program's arguments joined by single blanks, leading blanks removed,
@@ -42,29 +44,54 @@ std::string to_lower_ascii(std::string_view text);
 /// letters lowered; `if_blank` when nothing is left.
 std::string file_name_from_tail(std::string_view tail, std::string_view if_blank = {});
 
-/// Runs `command` through the command interpreter ($COMSPEC -c, else
-/// /bin/sh -c) and waits for it; its outcome is not reported, except that a
-/// command ended by SIGINT or SIGQUIT ends this program too, as an interrupt
-/// does (terminal::end_as_interrupted). Throws Failure when the interpreter
-/// itself cannot be started.
+/// The program's arguments in UTF-8, taken once at the start of main: as
+/// they are on POSIX; on Windows again from the wide-character command line
+/// (the char one is in the ANSI code page).
+void utf8_arguments(int& argc, char**& argv);
+
+/// The value of an environment variable in UTF-8, or nullptr when it is
+/// unset; valid for the rest of the run.
+const char* environment(const char* name);
+
+/// Sets an environment variable (UTF-8) for this program and those it starts.
+void set_environment(const char* name, const char* value);
+
+/// Runs `command` through the command interpreter and waits for it; its
+/// outcome is not reported, except that a command ended by an interrupt
+/// (SIGINT or SIGQUIT; Windows: Ctrl-C, Ctrl-Break) ends this program too,
+/// as an interrupt does (terminal::end_as_interrupted). POSIX: $COMSPEC -c,
+/// else /bin/sh -c; Windows: %COMSPEC% /c (cmd.exe when unset), the line as
+/// it is. Throws Failure when the interpreter itself cannot be started.
 void shell_run(const std::string& command);
 
 /// Starts `program` directly (no shell) with `args` as single arguments and
-/// waits. A program name without "/" is looked up on PATH. Returns its exit
-/// status (128 + signal when killed). Throws Failure when it cannot be started.
+/// waits. A program name without a directory part is looked up on PATH.
+/// Returns its exit status (128 + signal when killed; 130 on Windows when
+/// Ctrl-C ended it). Throws Failure when it cannot be started.
 int start_program(const std::string& program, const std::vector<std::string>& args);
 
 /// True for the exit status of a program that an interrupt ended (130 or
 /// 131: SIGINT, SIGQUIT), whether it was killed or ended itself so.
 bool interrupt_status(int status);
 
-/// The full path of the running executable, as the kernel reports it.
+/// The full path of the running executable, as the system reports it
+/// (/proc/self/exe; on Windows the module's own file name).
 std::string program_path();
-/// The directory part of program_path(), without a trailing "/".
+/// The directory part of program_path(), without a trailing separator.
 std::string program_directory();
 
+/// The position of the last path separator in `path`, or npos.
+std::size_t last_separator(std::string_view path);
+/// True when `name` has a directory part (a separator; on Windows a drive).
+bool has_directory_part(std::string_view name);
+/// The last component of a path ("count.vx" of "examples/count.vx").
+std::string_view base_name(std::string_view path);
+/// `folder`, the host's separator and `name`.
+std::string join_path(std::string_view folder, std::string_view name);
+
 /// The name under which an existing file is found: the exact name when it
-/// exists, else each path component matched case-blind (of several matches
+/// exists, else (POSIX; Windows names are case-blind by themselves, and the
+/// name stays as it is) each path component matched case-blind (of several matches
 /// one spelt as a component of `typed` wins, else the first in byte order;
 /// `typed` is typed_tail() for the names the command line gives). Unchanged
 /// when nothing matches. `for_create`: the directory part is resolved the
@@ -88,6 +115,8 @@ struct FileStamp {
 /// The stamp of the file `path` names (taken as it is); false when it cannot
 /// be examined.
 bool file_stamp(const std::string& path, FileStamp& stamp);
+/// The stamp of the open file `fd` (a descriptor of host_files.h).
+bool file_stamp(int fd, FileStamp& stamp);
 /// True when a stamp taken at `now_ns` (real time, nanoseconds since 1970)
 /// tells every later change: its times lie so far back that a change made
 /// since gets other times, in the steps the file system's clock takes (a
@@ -99,6 +128,12 @@ bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns);
 /// Deletes a file (name resolved case-blind, `typed` as for resolve_name);
 /// a missing file is a failure.
 void delete_file(const std::string& name, std::string_view typed = {});
+
+/// Makes `target` a byte-for-byte copy of the file `source` that can be
+/// started (POSIX: the source's permission bits plus all execute bits).
+/// Throws Failure when the source cannot be read or is a directory, when both
+/// names are one file, or when the target cannot be created or written.
+void copy_executable(const std::string& source, const std::string& target);
 
 /// A text file opened for reading, line by line. A CR ends a line and a
 /// following LF is skipped, a lone LF ends a line too, NUL bytes are dropped,
@@ -175,7 +210,7 @@ class TextOutput {
   void close();
 
  private:
-  void open_mode(const std::string& name, std::string_view typed, int flags);
+  void open_mode(const std::string& name, std::string_view typed, host::OpenFor how);
   void make_room(std::size_t size);  // writes the buffer; grows it for a big piece
   void write_pending();
   int fd_ = -1;

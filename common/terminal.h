@@ -1,21 +1,31 @@
-// The host terminal: input modes, the cursor position report, key decoding
-// and the signal handlers that give the terminal back. The one place that
-// knows termios; everything else talks to the Console.
+// The host terminal: input modes, the cursor position, keys, writing to it,
+// and the handlers that give the terminal back when the program is
+// interrupted. One implementation per host: terminal_posix.cpp (termios and
+// escape sequences), terminal_windows.cpp (the Windows console); everything
+// else talks to the Console.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vx::terminal {
 
+/// True when stdout is a terminal that takes the escape sequences the
+/// console draws with (Windows: a console in which virtual terminal
+/// processing could be switched on).
 bool stdout_is_terminal();
 bool stdin_is_terminal();
+/// True when `fd` is a terminal (Windows: a console), whatever it takes.
+bool is_terminal(int fd);
 
 /// Installs the signal handlers. SIGINT, SIGQUIT, SIGTERM and SIGHUP end the
 /// program as end_as_interrupted does. SIGTSTP gives the terminal its own
 /// input mode back before the program stops; SIGCONT takes the key mode
 /// again (when it was on) and is reported by take_continued(). A signal
-/// ignored at start stays ignored.
+/// ignored at start stays ignored. Windows: Ctrl-C and Ctrl-Break end the
+/// program as SIGINT does, closing the console as SIGHUP does; there is no
+/// stop.
 void install_signal_handlers();
 
 /// Ends the program after a signal (or a command that a signal ended): the
@@ -30,11 +40,6 @@ void install_signal_handlers();
 /// text attributes were set, and whether the cursor stands at the start of a
 /// line. The console tells after every write.
 void note_output(bool attributes_set, bool at_line_start);
-
-/// What end_as_interrupted must give back to stdin, a file: `count` bytes
-/// read ahead from `fd` that the program has not taken (its offset is set
-/// back by that much). The console tells after every read and take.
-void note_unread_input(int fd, long count);
 
 /// True once after the program was stopped and continued (SIGCONT) since
 /// the last call: the terminal's cursor and colours may have changed.
@@ -51,23 +56,68 @@ void leave_key_mode();
 /// Restores the input mode if it is switched; safe to call at any end.
 void restore();
 
-/// Waits until `fd` is readable or `timeout_ms` passed (-1: no limit).
-/// True when readable; false also when the program was continued after a
-/// stop meanwhile (see take_continued).
-bool wait_readable(int fd, int timeout_ms);
+/// What a read of the input gave.
+enum class Input { kRead, kTimeout, kEnded };
 
-/// Reads one byte from `fd`: the byte, or -1 at end of input.
-int read_byte(int fd);
+/// What a read of input that is no terminal may take: a key, or the bytes
+/// up to and with the next line end. Never more than that from input that
+/// others read too (a pipe): a command the program starts, or whoever reads
+/// after it, finds every byte the program did not take. From a file more may
+/// be read ahead, which give_back_input returns.
+enum class Want { kKey, kLine };
 
-/// Asks the terminal for the cursor position (standard report, short
-/// timeout). Bytes typed ahead are appended to `typed_ahead`. False when no
-/// answer came.
+/// What read_input keeps about one input from one read to the next (what
+/// kind of file it is; POSIX: a pipe of its own that shows what waits in
+/// another). One per console.
+class InputState {
+ public:
+  enum class Kind { kUnknown, kFile, kPipe, kStream };
+  InputState() = default;
+  ~InputState();
+  InputState(const InputState&) = delete;
+  InputState& operator=(const InputState&) = delete;
+  /// True when what was read ahead can be given back (a file).
+  bool gives_back() const { return kind == Kind::kFile; }
+
+  Kind kind = Kind::kUnknown;
+  int peek_read = -1, peek_write = -1;
+};
+
+/// Waits up to `timeout_ms` (-1: no limit) for input on `fd` and appends it
+/// to `keys`. `terminal` (stdin is the terminal, in key mode): one key, a
+/// character (UTF-8) or NUL and the DOS scan code for arrows and function
+/// keys, nothing for input that names no key. Else what `want` allows
+/// (POSIX: from a file a block of 64 KiB, without waiting; from a pipe a
+/// line in one piece, or a byte; anything else a byte, read without poll
+/// when there is no limit, as shells read). kTimeout also when the program
+/// was continued after a stop meanwhile (take_continued).
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want want, InputState& state);
+
+/// Gives the last `unread` bytes read from `fd`, a file, back to it: its
+/// offset moves back by that much. False where that cannot be done.
+bool give_back_input(int fd, std::size_t unread, InputState& state);
+
+/// What end_as_interrupted must give back to stdin, a file: `count` bytes
+/// read ahead from `fd` that the program has not taken. The console tells
+/// after every read and take.
+void note_unread_input(int fd, long count);
+
+/// Writes bytes (UTF-8 text and escape sequences) to `fd`, the terminal or
+/// a pipe or file: the number written, or -1.
+long long write_output(int fd, const char* data, std::size_t size);
+
+/// Asks the terminal for the cursor position (POSIX: the standard report,
+/// short timeout). Bytes typed ahead are appended to `typed_ahead`. False
+/// when no answer came.
 bool query_cursor(int& row, int& col, std::string& typed_ahead);
 
-/// Reads one key in key mode from `fd`, starting with the byte `first`
-/// already read: a character, or NUL and a scan code for arrows and function
-/// keys. Returns "" for a sequence that names no key.
-std::string decode_key(int fd, int first);
+/// Windows: the key a console key event gives: its character in UTF-8
+/// (`character` a UTF-16 unit, 0 for none), else NUL and the DOS scan code
+/// of the virtual key `virtual_key`; "" for a key DOS gave no code for.
+std::string console_key(unsigned virtual_key, unsigned character);
+
+/// True when `fd` is a pipe (or a socket), not a file or a terminal.
+bool is_pipe(int fd);
 
 /// Writes `bytes` to the controlling terminal (not to stdout): the echo of a
 /// typed line when stdout is no terminal. Nothing happens without one.

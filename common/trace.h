@@ -34,7 +34,4 @@ class Trace {
   std::string line_;
 };
 
-/// The last component of a path ("count.vx" of "examples/count.vx").
-std::string_view base_name(std::string_view path);
-
 }  // namespace vx

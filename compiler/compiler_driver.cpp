@@ -2,7 +2,6 @@
 // the summary and the start of the linker.
 #include "compiler/compiler_driver.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +19,11 @@ std::string output_name_for(std::string_view input_name) {
 
 std::string linker_program() {
   // VX_LINKER names the linker outright; tests point it at a stand-in.
-  if (const char* chosen = std::getenv("VX_LINKER"); chosen && *chosen) return chosen;
-  const std::string beside = program_directory() + "/vxlk";
-  if (::access(beside.c_str(), X_OK) == 0) return beside;
-  return "vxlk";
+  if (const char* chosen = environment("VX_LINKER"); chosen && *chosen) return chosen;
+  const std::string linker = "vxlk" + std::string(host::executable_suffix());
+  const std::string beside = join_path(program_directory(), linker);
+  if (host::can_execute(beside)) return beside;
+  return linker;
 }
 
 int Compiler::run(std::string_view command_tail, std::string_view typed) {
@@ -131,7 +131,7 @@ void Compiler::report_warnings() {
   std::fprintf(stderr, "vxc: %zu warning%s\n", warnings.size(), warnings.size() == 1 ? "" : "s");
   std::fflush(stderr);
   // Written on the terminal, the lines moved its cursor.
-  if (::isatty(STDERR_FILENO)) console_.after_shell();
+  if (terminal::is_terminal(2)) console_.after_shell();
 }
 
 int Compiler::finish_program(CocFileWriter& writer, bool ended_by_end) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_host.h"
+
 #include <cstdlib>
 
 namespace vx {
@@ -29,11 +31,10 @@ TEST(CompilerNames, OutputName) {
 }
 
 TEST(CompilerNames, LinkerFromEnvironment) {
-  ::setenv("VX_LINKER", "/opt/link me", 1);
+  test_host::set_environment("VX_LINKER", "/opt/link me");
   EXPECT_EQ(linker_program(), "/opt/link me");
-  ::setenv("VX_LINKER", "", 1);
+  test_host::unset_environment("VX_LINKER");
   EXPECT_NE(linker_program(), "");
-  ::unsetenv("VX_LINKER");
 }
 
 }  // namespace

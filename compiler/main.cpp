@@ -5,6 +5,7 @@
 #include "compiler/compiler_driver.h"
 
 int main(int argc, char** argv) {
+  vx::utf8_arguments(argc, argv);
   if (auto status = vx::answer_help_or_version("vxc", argc, argv)) return *status;
   return vx::run_program("vxc", [&](vx::Console& console) {
     vx::Compiler compiler(console);

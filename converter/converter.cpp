@@ -51,7 +51,7 @@ void report_not_found(Console& console) {
 // exit status is not looked at. One that cannot be started is no failure of
 // the conversion: the script is written, the user is told how to choose one.
 void open_in_editor(Console& console, const std::string& file) {
-  const EditorCommand editor = editor_command(std::getenv("VISUAL"), std::getenv("EDITOR"));
+  const EditorCommand editor = editor_command(environment("VISUAL"), environment("EDITOR"));
   std::vector<std::string> args = editor.args;
   args.push_back(editor_file_argument(file));
   console.before_command();

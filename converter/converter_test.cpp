@@ -2,16 +2,16 @@
 // conversion of the corpus of real batch files.
 #include "converter/converter.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/number_text.h"
+#include "common/test_host.h"
 
 namespace vx {
 namespace {
@@ -198,14 +198,12 @@ class BatchCorpus : public ::testing::Test {
   void SetUp() override {
     corpus_ = VX_CORPUS_DIR;
     if (!fs::is_directory(corpus_)) GTEST_SKIP() << "no corpus at " << corpus_;
-    char pattern[] = "/tmp/vx_bat2vx_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
+    scratch_ = test_host::make_scratch_folder("vx_bat2vx_");
     home_ = fs::current_path();
     fs::current_path(scratch_);
-    ::setenv("VX_FAST", "1", 1);
-    ::setenv("EDITOR", "true", 1);
-    ::unsetenv("VISUAL");
+    test_host::set_environment("VX_FAST", "1");
+    test_host::set_environment("EDITOR", test_host::quiet_editor());
+    test_host::unset_environment("VISUAL");
   }
   void TearDown() override {
     if (scratch_.empty()) return;
@@ -220,7 +218,10 @@ class BatchCorpus : public ::testing::Test {
   };
   Run convert(const std::string& name) {
     fs::copy_file(corpus_ / name, scratch_ / name);
-    const int out = ::open("transcript", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The corpus may be read-only: a read-only copy could not be removed on
+    // Windows.
+    fs::permissions(scratch_ / name, fs::perms::owner_write, fs::perm_options::add);
+    const int out = host::open_file("transcript", host::OpenFor::kReplace);
     EXPECT_GE(out, 0);
     Run run{};
     {
@@ -230,7 +231,7 @@ class BatchCorpus : public ::testing::Test {
       run.status = run_converter(console, to_upper_ascii(name));
       console.finish();
     }
-    ::close(out);
+    host::close_file(out);
     run.transcript = read_file("transcript");
     run.script = read_file(scratch_ / output_name(name));
     return run;

@@ -52,7 +52,7 @@ bool stays_in_scratch(const std::string& coc) {
   if (!module || *module == vx::kNoRuntimeModule) return true;
   if (module->find('/') != std::string::npos) return false;
   // Found beside the fuzz program: not ours to copy.
-  return vx::find_runtime_module(*module).find('/') == std::string::npos;
+  return vx::find_runtime_module(*module, vx::host::host_system()).find('/') == std::string::npos;
 }
 
 }  // namespace

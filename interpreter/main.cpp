@@ -7,6 +7,7 @@
 #include "interpreter/interpreter.h"
 
 int main(int argc, char** argv) {
+  vx::utf8_arguments(argc, argv);
   if (auto status = vx::answer_help_or_version("vxi", argc, argv)) return *status;
   return vx::run_program("vxi", [&](vx::Console& console) {
     vx::Interpreter interpreter(console);

@@ -7,9 +7,7 @@
 // on, which is what the compiler writes into its record).
 #include "language/statement_engine.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/test_host.h"
 
 namespace vx {
 namespace {
@@ -28,30 +27,16 @@ namespace {
 // echoed by the line editor) or lines from a pipe.
 enum class Keyboard { kPipe, kTerminal };
 
-int null_fd() {
-  static const int fd = [] {
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null < 0) std::abort();
-    // The console's key mode switches the process's standard input: keep a
-    // terminal the tests were started from out of its reach.
-    if (::isatty(STDIN_FILENO)) ::dup2(null, STDIN_FILENO);
-    return null;
-  }();
-  return fd;
-}
+// The console's key mode switches the process's standard input: a terminal
+// the tests were started from is kept out of its reach.
+int null_fd() { return test_host::null_descriptor(); }
 
 // The keys of one run: written into a pipe whose writing end is then closed,
 // so that the console meets the end of input behind them.
 class FedKeys {
  public:
-  explicit FedKeys(std::string_view keys) {
-    int fds[2];
-    if (::pipe(fds) != 0) std::abort();
-    if (::write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
-    ::close(fds[1]);
-    fd_ = fds[0];
-  }
-  ~FedKeys() { ::close(fd_); }
+  explicit FedKeys(std::string_view keys) : fd_(test_host::pipe_holding(std::string(keys))) {}
+  ~FedKeys() { test_host::close_descriptor(fd_); }
   FedKeys(const FedKeys&) = delete;
   FedKeys& operator=(const FedKeys&) = delete;
   int fd() const { return fd_; }

@@ -2,15 +2,9 @@
 // executable name, and the copy of the runtime module.
 #include "linker/linker.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "common/failure.h"
 #include "common/field_scanner.h"
+#include "common/host_files.h"
 #include "common/program.h"
 
 namespace vx {
@@ -32,24 +26,6 @@ constexpr std::string_view kCopyReport = "        1 file(s) copied.";
 constexpr std::string_view kCodeArrayHead = "MZ\x14\x14";
 
 constexpr std::string_view kPlainProgramType = "com";
-
-// Closes a descriptor when it goes out of scope.
-struct FileDescriptor {
-  int fd = -1;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-void write_all(int fd, const char* data, std::size_t size, const std::string& operation) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Failure(operation, n < 0 ? errno_text() : "nothing written");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -80,79 +56,38 @@ LinkMode link_mode(std::string_view runtime_module, std::string_view program_typ
 
 // ---- runtime module file ----
 
+std::optional<std::string> link_target(const char* setting) {
+  if (!setting || !*setting) return std::string(host::host_system());
+  const std::string target = to_lower_ascii(setting);
+  for (std::string_view known : kTargets)
+    if (target == known) return target;
+  return std::nullopt;
+}
+
 std::string runtime_module_folder(std::string_view target) {
   // The folder above vxlk's own (bin/), written out rather than as "..", so
   // that reports show a plain path.
   const std::string directory = program_directory();
-  std::string folder = directory.substr(0, directory.rfind('/')) + "/lib/vorlix";
-  if (target != kHostTarget) folder.append("/").append(target);
+  const std::size_t separator = last_separator(directory);
+  std::string folder = separator == std::string::npos ? std::string(".") : directory.substr(0, separator);
+  folder = join_path(join_path(folder, "lib"), "vorlix");
+  if (target != host::host_system()) folder = join_path(folder, target);
   return folder;
 }
 
-std::string find_runtime_module(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
+std::string find_runtime_module(const std::string& name, std::string_view target) {
+  if (has_directory_part(name)) return name;
   if (name.empty() || entry_exists(resolve_name(name))) return name;
-  for (const std::string& folder : {program_directory(), runtime_module_folder()}) {
-    std::string candidate = resolve_name(folder + "/" + name);
+  // The host's module stands beside vxlk in the build folder; another
+  // target's only in its own folder.
+  std::vector<std::string> folders;
+  if (target == host::host_system()) folders.push_back(program_directory());
+  folders.push_back(runtime_module_folder(target));
+  for (const std::string& folder : folders) {
+    std::string candidate = resolve_name(join_path(folder, name));
     if (entry_exists(candidate)) return candidate;
   }
   return name;
-}
-
-void copy_executable(const std::string& source, const std::string& target) {
-  const std::string operation = "copy " + source + " " + target;
-  FileDescriptor in{::open(resolve_name(source).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) throw Failure(operation, errno_text());
-  struct stat source_stat;
-  if (::fstat(in.fd, &source_stat) != 0) throw Failure(operation, errno_text());
-  if (S_ISDIR(source_stat.st_mode)) throw Failure(operation, "is a directory");
-
-  // The target as the later append finds it: an existing file under its
-  // case-blind name, else a new one under the name as formed.
-  std::string path = resolve_name(target);
-  if (!entry_exists(path)) path = resolve_name(target, true);
-  // Emptying the target first would destroy a source that is the same file.
-  struct stat target_stat;
-  if (::stat(path.c_str(), &target_stat) == 0 && target_stat.st_dev == source_stat.st_dev &&
-      target_stat.st_ino == source_stat.st_ino)
-    throw Failure(operation, "a file cannot be copied onto itself");
-
-  // A plain file with one name is replaced by a new file rather than
-  // emptied: emptying makes some file systems write the old data out first,
-  // and a program still running from the old file keeps it. A link, a
-  // device or a file with several names is written through, emptied.
-  struct stat entry;
-  if (::lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
-    ::unlink(path.c_str());  // if that fails, the open below empties it or says why not
-  FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
-  if (out.fd < 0) throw Failure(operation, errno_text());
-  // The creation mode is cut by the umask and an existing file keeps its
-  // own: set the permission explicitly, on a plain file only (a name that
-  // leads to a device must not change the device's mode).
-  struct stat out_stat;
-  if (::fstat(out.fd, &out_stat) != 0) throw Failure(operation, errno_text());
-  if (S_ISREG(out_stat.st_mode) && ::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
-    throw Failure(operation, errno_text());
-  // The kernel copies a plain file itself where it can; what it leaves (all
-  // of it where it cannot) goes through a buffer.
-  if (S_ISREG(source_stat.st_mode)) {
-    for (;;) {
-      const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, std::size_t{1} << 30, 0);
-      if (n > 0 || (n < 0 && errno == EINTR)) continue;
-      break;
-    }
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure(operation, errno_text());
-    if (n == 0) break;
-    write_all(out.fd, buffer, static_cast<std::size_t>(n), operation);
-  }
-  int fd = out.fd;
-  out.fd = -1;
-  if (::close(fd) != 0) throw Failure(operation, errno_text());
 }
 
 // ---- the main sequence ----
@@ -161,6 +96,11 @@ void copy_executable(const std::string& source, const std::string& target) {
 // of the stretches they cover; a trap stays armed until the next is armed.
 
 int Linker::run(std::string_view tail, std::string_view typed) {
+  const char* setting = environment("VX_TARGET");
+  const std::optional<std::string> target = link_target(setting);
+  if (!target)
+    throw Failure("VX_TARGET " + std::string(setting), "no such target (linux, windows)");
+  target_ = *target;
   // The banner and the COC name: no trap armed.
   banner();
   color(7);
@@ -249,7 +189,7 @@ bool Linker::read_runtime_module_name() {
 // The runtime check: the module can be opened (channel 10, closed at once).
 void Linker::check_runtime_module() {
   TextInput module;
-  module.open(find_runtime_module(runtime_module_));
+  module.open(find_runtime_module(runtime_module_, target_));
   module.close();
   console_.print_text("COC needs runtime...");
   color(2);
@@ -313,7 +253,7 @@ int Linker::link_from_program_type() {
 // is a failing operation: appending to a missing or stale file would make a
 // program without (or with the wrong) runtime module.
 void Linker::copy_runtime_module() {
-  copy_executable(find_runtime_module(runtime_module_), executable_);
+  copy_executable(find_runtime_module(runtime_module_, target_), executable_);
   console_.print_line(kCopyReport);
 }
 
@@ -381,7 +321,7 @@ bool Linker::runtime_module_trap() {
   // Re-check trap: armed while the new name is proved.
   try {
     TextInput module;
-    module.open(find_runtime_module(runtime_module_));
+    module.open(find_runtime_module(runtime_module_, target_));
     module.close();
     color(2);
     console_.print_line("Found!");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/shell_files.h"
@@ -46,26 +47,25 @@ LinkMode link_mode(std::string_view runtime_module, std::string_view program_typ
 
 // {==== Runtime module file ====
 
-/// The target a program is linked for when none is named: this host.
-inline constexpr std::string_view kHostTarget = "linux";
+/// The systems vxlk links for; each has a runtime module of its own.
+inline constexpr std::string_view kTargets[] = {"linux", "windows"};
+
+/// The target VX_TARGET's value (`setting`, nullptr when unset) names: the
+/// host's system when unset or empty, else one of kTargets in any letter
+/// case; nothing for any other value.
+std::optional<std::string> link_target(const char* setting);
 
 /// The folder of the installed runtime modules for `target`, found relative
-/// to vxlk's own file: <vxlk dir>/../lib/vorlix for the host, and a folder of
-/// its own below that for every other target.
-std::string runtime_module_folder(std::string_view target = kHostTarget);
+/// to vxlk's own file: <vxlk dir>/../lib/vorlix for the host's system, and a
+/// folder named after the target below that for every other target.
+std::string runtime_module_folder(std::string_view target);
 
-/// The file a runtime module name stands for: the name itself when it has a
-/// directory part or names an entry of the current folder (case-blind), else
-/// the same name beside vxlk's own file (the build folder), else in the
-/// runtime module folder of the host target; else the name unchanged, so
-/// that opening it fails.
-std::string find_runtime_module(const std::string& name);
-
-/// Makes `target` a byte-for-byte copy of the file `source` with execute
-/// permission (the source's permission bits plus all execute bits). Throws
-/// Failure when the source cannot be read or is a directory, when both names
-/// are one file, or when the target cannot be created or written.
-void copy_executable(const std::string& source, const std::string& target);
+/// The file a runtime module name stands for when linking for `target`: the
+/// name itself when it has a directory part or names an entry of the current
+/// folder (case-blind), else the same name beside vxlk's own file (the build
+/// folder; for the host's system only), else in the target's runtime module
+/// folder; else the name unchanged, so that opening it fails.
+std::string find_runtime_module(const std::string& name, std::string_view target);
 
 // }====
 
@@ -77,8 +77,8 @@ class Linker {
   /// Links the .coc file named by the command tail (asked for when the tail
   /// is blank; `typed` is the tail as typed, see resolve_name); returns the
   /// exit status: 0 after "Back to OS..." on success, kExitFailure after
-  /// every failure report. A failure outside every trap is thrown on to the
-  /// caller.
+  /// every failure report. A failure outside every trap (and a VX_TARGET
+  /// that names no target) is thrown on to the caller.
   int run(std::string_view tail, std::string_view typed = {});
 
  private:
@@ -104,6 +104,7 @@ class Linker {
   std::string runtime_module_;
   std::string program_type_;
   std::string executable_;
+  std::string target_;  // the system the executable is made for (VX_TARGET)
 };
 
 }  // namespace vx

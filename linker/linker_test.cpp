@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
+#include "common/host_files.h"
 
 namespace vx {
 namespace {
@@ -81,6 +82,29 @@ TEST(LinkMode, FollowsTheRuntimeModuleNameAndTheType) {
   EXPECT_EQ(link_mode("none", "com"), LinkMode::kPlain);
   EXPECT_EQ(link_mode("none", "exe"), LinkMode::kCodeArray);
   EXPECT_EQ(link_mode("none", ""), LinkMode::kCodeArray);
+}
+
+// VX_TARGET: unset or empty the host's system, a known target in any letter
+// case, nothing for any other value (it would name a folder).
+TEST(LinkTarget, KnownTargetsOnly) {
+  const std::string host(host::host_system());
+  const struct {
+    const char* setting;
+    std::optional<std::string> target;
+  } cases[] = {
+      {nullptr, host},
+      {"", host},
+      {"windows", "windows"},
+      {"Windows", "windows"},
+      {"LINUX", "linux"},
+      {"amiga", std::nullopt},
+      {"../windows", std::nullopt},
+      {"windows ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    EXPECT_EQ(link_target(c.setting), c.target);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "linker/linker.h"
 
 int main(int argc, char** argv) {
+  vx::utf8_arguments(argc, argv);
   if (auto status = vx::answer_help_or_version("vxlk", argc, argv)) return *status;
   return vx::run_program("vxlk", [&](vx::Console& console) {
     vx::Linker linker(console);

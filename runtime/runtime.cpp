@@ -3,8 +3,6 @@
 // What each record means is the statement engine's (compiled dialect).
 #include "runtime/runtime.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "common/failure.h"
@@ -39,9 +37,9 @@ long code_start_position() {
 }
 
 bool code_appended() {
-  struct stat st;
-  if (::stat(program_path().c_str(), &st) != 0) return true;  // the run reports it
-  return st.st_size >= code_start_position();
+  FileStamp stamp;
+  if (!file_stamp(program_path(), stamp)) return true;  // the run reports it
+  return stamp.size >= code_start_position();
 }
 
 Runtime::Runtime(Console& console, StatementEngine::CommandRunner run_command)

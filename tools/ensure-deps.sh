@@ -9,6 +9,9 @@ command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
 if [ "${1:-}" = --test ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v tmux >/dev/null || missing+=(tmux)
+  # The Windows build and its tests under Wine (tests/windows/).
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+  [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=(wine64)
   command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
   # The installation's tests: manual pages, package, completion, editors,
   # screen pictures.
@@ -23,6 +26,9 @@ if [ "${1:-}" = --test ]; then
   command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
   command -v python3 >/dev/null || missing+=(python3)
   [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || missing+=(fonts-dejavu-core)
+  # The playground page: its WebAssembly build and the browser it is tested in.
+  command -v emcc >/dev/null || missing+=(emscripten)
+  [ -x /usr/bin/chromium ] || missing+=(chromium)
 fi
 command -v ninja >/dev/null || missing+=(ninja-build)
 # The TextMate tokenizer for the editor test, from tests/editor/package-lock.json.

@@ -1,30 +1,22 @@
-// Tests of the terminal's key decoding: the bytes a terminal sends for a key
-// as the keyboard hands them to the console (a character, or NUL and the
-// key's scan code).
-#include "common/terminal.h"
+// Tests of the key decoding: the bytes a VT terminal sends for a key as the
+// keyboard hands them to the console (a character, or NUL and the key's
+// scan code).
+#include "common/key_decoder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace vx::terminal {
 namespace {
 
-// The key that `bytes` decode to, read from a pipe as from the terminal, and
-// the bytes left unread behind it.
+// The key that `bytes` decode to, and the bytes left unread behind it.
 std::pair<std::string, std::string> decode(const std::string& bytes) {
-  int fds[2];
-  if (::pipe(fds) != 0) std::abort();
-  if (::write(fds[1], bytes.data() + 1, bytes.size() - 1) != static_cast<ssize_t>(bytes.size() - 1))
-    std::abort();
-  ::close(fds[1]);
-  std::string key = decode_key(fds[0], static_cast<unsigned char>(bytes[0]));
-  std::string rest;
-  for (int byte; (byte = read_byte(fds[0])) >= 0;) rest.push_back(static_cast<char>(byte));
-  ::close(fds[0]);
-  return {key, rest};
+  std::size_t next = 1;
+  std::string key = decode_key(static_cast<unsigned char>(bytes[0]), [&] {
+    return next < bytes.size() ? static_cast<unsigned char>(bytes[next++]) : -1;
+  });
+  return {key, bytes.substr(next)};
 }
 
 std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
@@ -71,6 +63,39 @@ TEST(Keys, SequencesAndScanCodes) {
     const auto [key, rest] = decode(c.bytes);
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(rest, "");  // the whole sequence is taken
+  }
+}
+
+// The terminal's answer to the cursor request, as the bytes come: keys typed
+// before it are kept as typed, anything but a report is no answer.
+TEST(CursorReport, AnswersAndKeysTypedAhead) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool answered;
+    int row, col;
+    std::string typed;
+  } cases[] = {
+      {"report", "\x1b[12;40R", true, 12, 40, ""},
+      {"keys typed before it", "ab\x1b[3;1R", true, 3, 1, "ab"},
+      {"no answer", "", false, 0, 0, ""},
+      {"keys only", "xy", false, 0, 0, "xy"},
+      {"cut short", "\x1b[12;4", false, 0, 0, ""},
+      {"another sequence", "\x1b[?1;2c", false, 0, 0, ""},
+      {"endless", "\x1b[" + std::string(40, '1'), false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t next = 0;
+    int row = 0, col = 0;
+    std::string typed;
+    const bool answered = read_cursor_report(
+        [&] { return next < c.bytes.size() ? static_cast<unsigned char>(c.bytes[next++]) : -1; },
+        row, col, typed);
+    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(typed, c.typed);
   }
 }
 

@@ -1,15 +1,19 @@
-// The host terminal on POSIX: termios, poll, escape sequences.
+// The host terminal on POSIX: termios, poll, signals, escape sequences
+// (decoded by key_decoder.h). (console_key belongs to the Windows console.)
 #include "common/terminal.h"
+
+#include "common/key_decoder.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace vx::terminal {
@@ -111,12 +115,12 @@ int read_one(int fd) {
 // once; a lone ESC key does not continue).
 int next_in_sequence(int fd) { return readable(fd, 30) ? read_one(fd) : -1; }
 
-std::string scan_key(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 }  // namespace
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
@@ -195,9 +199,106 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-bool wait_readable(int fd, int timeout_ms) { return readable(fd, timeout_ms); }
+namespace {
 
-int read_byte(int fd) { return read_one(fd); }
+// Reads up to `size` bytes to the end of `keys`.
+Input read_into(int fd, std::string& keys, std::size_t size) {
+  const std::size_t had = keys.size();
+  keys.resize(had + size);
+  const ssize_t n = ::read(fd, keys.data() + had, size);
+  keys.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  if (n > 0) return Input::kRead;
+  if (n < 0 && errno == EINTR) return Input::kTimeout;  // a stop and fg, say: read again
+  return Input::kEnded;
+}
+
+// The bytes of a pipe up to and with the next line end, in three calls
+// instead of one per byte: tee() copies what waits in the pipe into a pipe
+// of our own without taking it, then exactly the line is read. False when
+// tee() cannot do that here: from then on the pipe is read byte by byte.
+bool read_line_from_pipe(int fd, std::string& keys, InputState& state, Input& result) {
+  if (state.peek_read < 0) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    state.peek_read = fds[0];
+    state.peek_write = fds[1];
+  }
+  constexpr std::size_t kPeek = 4096;
+  const ssize_t shown = ::tee(fd, state.peek_write, kPeek, 0);  // waits for bytes
+  if (shown < 0) {
+    if (errno != EINTR) return false;
+    result = Input::kTimeout;
+    return true;
+  }
+  if (shown == 0) {
+    result = Input::kEnded;
+    return true;
+  }
+  char seen[kPeek];
+  std::size_t got = 0;
+  while (got < static_cast<std::size_t>(shown)) {  // our own pipe is always emptied
+    const ssize_t n = ::read(state.peek_read, seen + got, static_cast<std::size_t>(shown) - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  const void* end = std::memchr(seen, '\n', got);
+  const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - seen) + 1 : got;
+  do {
+    result = read_into(fd, keys, line);
+  } while (result == Input::kTimeout);
+  return true;
+}
+
+}  // namespace
+
+InputState::~InputState() {
+  if (peek_read >= 0) ::close(peek_read);
+  if (peek_write >= 0) ::close(peek_write);
+}
+
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want want, InputState& state) {
+  if (terminal) {
+    if (!readable(fd, timeout_ms)) return Input::kTimeout;
+    const int byte = read_one(fd);
+    if (byte < 0) return Input::kEnded;
+    keys += decode_key(byte, [fd] { return next_in_sequence(fd); });
+    return Input::kRead;
+  }
+  using Kind = InputState::Kind;
+  if (state.kind == Kind::kUnknown) {
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    state.kind = known && S_ISREG(st.st_mode) ? Kind::kFile : known && S_ISFIFO(st.st_mode) ? Kind::kPipe : Kind::kStream;
+  }
+  // A file is read without waiting; anything else waits, for as long as the
+  // limit says (without one, the read itself waits).
+  if (state.kind != Kind::kFile && timeout_ms >= 0 && !readable(fd, timeout_ms)) return Input::kTimeout;
+  if (state.kind == Kind::kFile) return read_into(fd, keys, 64 * 1024);
+  if (state.kind == Kind::kPipe && want == Want::kLine) {
+    Input result;
+    if (read_line_from_pipe(fd, keys, state, result)) return result;
+    state.kind = Kind::kStream;
+  }
+  return read_into(fd, keys, 1);
+}
+
+bool give_back_input(int fd, std::size_t unread, InputState& state) {
+  if (!state.gives_back()) return false;
+  return unread == 0 || ::lseek(fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
+}
+
+long long write_output(int fd, const char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool is_pipe(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -211,85 +312,14 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
     mode.c_cc[VTIME] = 0;
     switched = ::tcsetattr(fd, TCSANOW, &mode) == 0;
   }
-  bool answered = false;
-  if (::write(fd, "\x1b[6n", 4) == 4) {
-    std::string reply;
-    // The report is ESC [ row ; col R; anything before the ESC was typed.
-    while (readable(fd, 250)) {
-      int c = read_one(fd);
-      if (c < 0) break;
-      if (reply.empty() && c != 0x1b) {
-        typed_ahead.push_back(static_cast<char>(c));
-        continue;
-      }
-      reply.push_back(static_cast<char>(c));
-      if (c == 'R') {
-        int r = 0, k = 0;
-        if (std::sscanf(reply.c_str(), "\x1b[%d;%dR", &r, &k) == 2) {
-          row = r;
-          col = k;
-          answered = true;
-        }
-        break;
-      }
-      if (reply.size() > 32) break;
-    }
-  }
+  // The report is read byte by byte, each within a short time.
+  const bool answered = ::write(fd, "\x1b[6n", 4) == 4 &&
+                        read_cursor_report([fd] { return readable(fd, 250) ? read_one(fd) : -1; },
+                                           row, col, typed_ahead);
   if (switched) ::tcsetattr(fd, TCSANOW, &saved);
   ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours
   return answered;
-}
-
-std::string decode_key(int fd, int first) {
-  if (first == 0x7f) return std::string(1, '\b');  // the backspace key
-  if (first != 0x1b) return std::string(1, static_cast<char>(first));
-  int second = next_in_sequence(fd);
-  if (second < 0) return std::string(1, '\x1b');
-  if (second == 'O') {  // SS3: F1 to F4, Home, End
-    switch (next_in_sequence(fd)) {
-      case 'P': return scan_key(59);
-      case 'Q': return scan_key(60);
-      case 'R': return scan_key(61);
-      case 'S': return scan_key(62);
-      case 'H': return scan_key(71);
-      case 'F': return scan_key(79);
-      default: return "";
-    }
-  }
-  if (second != '[') return "";
-  // CSI: parameters, then a final byte in 0x40..0x7e.
-  int number = 0, c;
-  for (;;) {
-    c = next_in_sequence(fd);
-    if (c < 0) return "";
-    if (c >= '0' && c <= '9') number = number * 10 + (c - '0');
-    else if (c >= 0x40 && c <= 0x7e) break;
-    if (number > 1000) number = 1000;
-  }
-  switch (c) {
-    case 'A': return scan_key(72);
-    case 'B': return scan_key(80);
-    case 'C': return scan_key(77);
-    case 'D': return scan_key(75);
-    case 'H': return scan_key(71);
-    case 'F': return scan_key(79);
-    case '~':
-      switch (number) {
-        case 1: case 7: return scan_key(71);
-        case 2: return scan_key(82);
-        case 3: return scan_key(83);
-        case 4: case 8: return scan_key(79);
-        case 5: return scan_key(73);
-        case 6: return scan_key(81);
-        case 11: case 12: case 13: case 14: case 15: return scan_key(59 + number - 11);
-        case 17: case 18: case 19: case 20: case 21: return scan_key(64 + number - 17);
-        case 23: return scan_key(133);
-        case 24: return scan_key(134);
-        default: return "";
-      }
-    default: return "";
-  }
 }
 
 void write_tty(std::string_view bytes) {

@@ -1,0 +1,99 @@
+// The terminal in the browser page. The page's script (web/page/worker.js)
+// keeps the keys typed into the page's terminal and says whether this run's
+// output goes to it (Module.vxHost); what the console writes to stdout goes
+// there as written, escape sequences and all. The page's terminal has no
+// line discipline: keys always come one by one without echo, so there is no
+// input mode to switch and no signal that must give one back.
+#include "common/terminal.h"
+
+#include <emscripten/emscripten.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/key_decoder.h"
+
+// The page's side, in JavaScript.
+EM_JS(int, vx_web_is_terminal, (), { return Module["vxHost"].terminal ? 1 : 0; });
+// 1 when a key byte waits, or when the input has ended (the next read says so).
+EM_JS(int, vx_web_key_ready, (), { return Module["vxHost"].keyReady() ? 1 : 0; });
+// Sleeps until a key comes or `timeout_ms` passed (-1: no limit); 1 for a key.
+EM_ASYNC_JS(int, vx_web_wait_key, (int timeout_ms), {
+  return (await Module["vxHost"].waitKey(timeout_ms)) ? 1 : 0;
+});
+// The next key byte, or -1 at the end of the input.
+EM_JS(int, vx_web_read_key, (), { return Module["vxHost"].readKey(); });
+
+namespace vx::terminal {
+
+namespace {
+
+// True when a key byte (or the end of the input) is there within `timeout_ms`.
+bool key_within(int timeout_ms) {
+  if (vx_web_key_ready()) return true;
+  return timeout_ms != 0 && vx_web_wait_key(timeout_ms) != 0;
+}
+
+// The byte after ESC, if it comes within a moment (a key sequence arrives at
+// once; a lone ESC key does not continue).
+int next_in_sequence() { return key_within(30) ? vx_web_read_key() : -1; }
+
+}  // namespace
+
+bool stdout_is_terminal() { return vx_web_is_terminal() != 0; }
+bool stdin_is_terminal() { return vx_web_is_terminal() != 0; }
+bool is_terminal(int fd) { return fd <= STDERR_FILENO && vx_web_is_terminal() != 0; }
+// The output of a run that is not the page's terminal is collected as text.
+bool is_pipe(int fd) { return fd <= STDERR_FILENO && vx_web_is_terminal() == 0; }
+
+// No signals reach a program in the page: Stop ends its worker outright.
+void install_signal_handlers() {}
+void end_as_interrupted(int signal, bool /*line_end*/) { std::_Exit(128 + signal); }
+void note_output(bool, bool) {}
+bool take_continued() { return false; }
+
+// The page's terminal is 80x25, as the console's screen.
+bool size(int /*fd*/, int& columns, int& rows) {
+  columns = 80;
+  rows = 25;
+  return true;
+}
+
+void enter_key_mode() {}
+void leave_key_mode() {}
+void restore() {}
+
+// The page's keys come one at a time: nothing is read ahead, nothing needs
+// giving back.
+InputState::~InputState() = default;
+
+bool give_back_input(int, std::size_t unread, InputState&) { return unread == 0; }
+
+void note_unread_input(int, long) {}
+
+Input read_input(int /*fd*/, bool terminal, int timeout_ms, std::string& keys, Want, InputState&) {
+  if (!key_within(timeout_ms)) return Input::kTimeout;
+  const int byte = vx_web_read_key();
+  if (byte < 0) return Input::kEnded;
+  if (terminal) keys += decode_key(byte, [] { return next_in_sequence(); });
+  else keys.push_back(static_cast<char>(byte));
+  return Input::kRead;
+}
+
+long long write_output(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+
+// The page's terminal answers the standard request like any other.
+bool query_cursor(int& row, int& col, std::string& typed_ahead) {
+  if (::write(STDOUT_FILENO, "\x1b[6n", 4) != 4) return false;
+  return read_cursor_report([] { return key_within(250) ? vx_web_read_key() : -1; }, row, col,
+                            typed_ahead);
+}
+
+// Windows console events never reach the page.
+std::string console_key(unsigned, unsigned) { return {}; }
+
+// Keys come from the page's terminal only in a run whose output goes there
+// too: there is no other terminal to echo to.
+void write_tty(std::string_view) {}
+
+}  // namespace vx::terminal
