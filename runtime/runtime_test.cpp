@@ -4,16 +4,15 @@
 // end marker, a damaged group, the end of the file).
 #include "runtime/runtime.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/test_host.h"
 #include "language/coc_format.h"
 
 namespace vx {
@@ -44,15 +43,12 @@ struct Ran {
 };
 
 Ran run_section(const std::string& code) {
-  char name[] = "/tmp/vx_runtime_code_XXXXXX";
-  const int fd = ::mkstemp(name);
-  EXPECT_GE(fd, 0);
+  const std::string folder = test_host::make_scratch_folder("vx_runtime_");
+  const std::string name = join_path(folder, "program.exe");
   const std::string module = "module";  // the code starts behind it
-  const std::string bytes = module + code;
-  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(fd);
+  std::ofstream(name, std::ios::binary) << module << code;
   Console::Options options;
-  options.out_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.out_fd = test_host::null_descriptor();
   options.real_time = false;
   Ran ran;
   {
@@ -68,8 +64,8 @@ Ran run_section(const std::string& code) {
     ran.row1 = dump.substr(0, 80);
     ran.row1.erase(ran.row1.find_last_not_of(' ') + 1);
   }
-  ::close(options.out_fd);
-  std::remove(name);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return ran;
 }
 
