@@ -57,13 +57,15 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
     while (next_line_ < script_.line_count()) {
       if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
-      engine_.refresh_cursor_row();
       const std::size_t index = next_line_++;
       current_index_ = index;
       line_number_ += 1;
       if (script_.line_is_empty(index)) continue;
       const std::int32_t code = script_.code(index);
       const std::size_t first = code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
+      // Before the line is read, as the rules say: nothing since moved the
+      // cursor. Only once a statement names csrlin can anyone see it.
+      if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
       if (watched && trace_.on()) [[unlikely]] trace_line(index, first);
       if (run_line(first) == Flow::kEnd) return 0;
     }

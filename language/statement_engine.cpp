@@ -269,6 +269,13 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
     s.fails = true;
     s.missing = missing.delimiter;
   }
+  // Slot 3 is found by its name only (no statement renames a slot).
+  if (kind != Statement::kDeclare && !cursor_row_read_) {
+    const DecodedStatement& s = program.statement(index);
+    const DecodedOperand* operands = program.operands(index);
+    for (std::uint32_t i = 0; i < s.operand_count; ++i)
+      if (operands[i].form == Form::kVariable && s.text_of(operands[i]) == "csrlin") cursor_row_read_ = true;
+  }
   return index;
 }
 
@@ -301,10 +308,13 @@ Outcome StatementEngine::execute(Statement kind, std::string_view text, int base
 
 Outcome StatementEngine::execute_record(std::string_view record) {
   scratch_.clear();
-  std::size_t index = decode_record(record, scratch_);
-  const Outcome outcome = run_record(scratch_, index);
-  if (outcome == Outcome::kJump) set_label(scratch_.label(index));
-  return outcome;
+  for (std::size_t index = decode_record(record, scratch_);; index = scratch_.next(index)) {
+    refresh_cursor_row();  // here always, as the rules say
+    const Outcome outcome = run(scratch_, index);
+    if (outcome == Outcome::kGuarded) continue;
+    if (outcome == Outcome::kJump) set_label(scratch_.label(index));
+    return outcome;
+  }
 }
 
 void StatementEngine::set_label(std::string_view label) {

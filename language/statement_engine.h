@@ -196,11 +196,12 @@ class StatementEngine {
   /// the interpreter's failed scans throw Failure.
   Outcome run(DecodedProgram& program, std::size_t index);
   /// Carries out a record decoded by decode_record with its chain: csrlin is
-  /// refreshed before each record. Never kGuarded; `index` is left at the
-  /// statement whose outcome it is (the GOTO, after kJump).
+  /// refreshed before each record (once cursor_row_read()). Never kGuarded;
+  /// `index` is left at the statement whose outcome it is (the GOTO, after
+  /// kJump).
   Outcome run_record(DecodedProgram& program, std::size_t& index) {
     for (;; index = program.next(index)) {
-      refresh_cursor_row();
+      if (cursor_row_read_) refresh_cursor_row();
       const Outcome outcome = run(program, index);
       if (outcome != Outcome::kGuarded) return outcome;
     }
@@ -212,6 +213,10 @@ class StatementEngine {
   /// decode_record and run_record).
   Outcome execute_record(std::string_view record);
 
+  /// True once a statement that names csrlin (other than to declare it) was
+  /// decoded. Until then no statement can read or write slot 3, and
+  /// refreshing it changes nothing a program shows: the programs skip it.
+  bool cursor_row_read() const { return cursor_row_read_; }
   /// csrlin (slot 3) = number_text(cursor_row()): before every line the
   /// interpreter reads, before every record a compiled program carries out.
   void refresh_cursor_row() {
@@ -284,6 +289,7 @@ class StatementEngine {
   int csrlin_row_ = 0;
   std::uint32_t csrlin_version_ = 0;
   std::string csrlin_text_;
+  bool cursor_row_read_ = false;
 };
 
 }  // namespace vx
