@@ -78,10 +78,12 @@ class StatementEngine::Decoder {
       field = scan_field_limited_view(text_, text_position, delimiter, failed);
       if (failed) throw MissingDelimiter{delimiter};
     } else {
+      // The open-ended form (scan_field_view), its failure caught here.
       const std::size_t start = text_position < 1 ? 0 : static_cast<std::size_t>(text_position - 1);
       const std::size_t found = start < text_.size() ? text_.find(delimiter, start) : std::string_view::npos;
       if (found == std::string_view::npos) throw MissingDelimiter{delimiter};
-      field = scan_field_view(text_, text_position, delimiter);
+      field = text_.substr(start, found - start);
+      text_position = static_cast<int>(found) + 2;
     }
     position = text_position - base_;
     return field;
@@ -199,7 +201,7 @@ void StatementEngine::Decoder::decode(Statement kind) {
         add(Form::kFirstName, first);
       }
       if (dialect_.if_skips_separator) ++position;
-      add(Form::kGuarded, text_.substr(index_of(position)));
+      program_.statement(statement_).start = static_cast<std::uint32_t>(index_of(position));
       break;
     }
     // LET [target] [source] | LET [target] text
@@ -235,7 +237,7 @@ void StatementEngine::Decoder::decode(Statement kind) {
       } while (position < length());
       break;
     }
-    case Statement::kGoto: add(Form::kLiteral, from(1)); break;  // the label
+    case Statement::kGoto: program_.statement(statement_).start = static_cast<std::uint32_t>(index_of(1)); break;
     case Statement::kBeep:
     case Statement::kHalt:
     case Statement::kStop:

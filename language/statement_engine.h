@@ -74,7 +74,6 @@ struct alignas(32) DecodedOperand {
     kNothing,    // LET with nothing behind the separator
     kFirstName,  // a compiled IF's second operand that is not read: the
                  // first name's text is compared
-    kGuarded,    // IF: the text of its guarded statement (not an operand it reads)
   };
   Form form = Form::kLiteral;
   char mark = 0;  // CALCVAR: the operator in front of the operand
@@ -99,9 +98,14 @@ struct alignas(32) DecodedStatement {
     return {text_data + operand.offset, operand.length};
   }
 
+  /// The text behind `start`: IF (unless it fails) its guarded statement,
+  /// GOTO its label (the "%" of the label line not included).
+  std::string_view rest() const { return text().substr(start); }
+
   const char* text_data = nullptr;
   std::uint32_t text_size = 0;
   std::uint32_t operand_count = 0;
+  std::uint32_t start = 0;  // see rest()
   /// GOTO: where the caller found the label, kept by the caller while the
   /// program's text stays as it is.
   std::int32_t target = kNoTarget;
@@ -134,9 +138,9 @@ class DecodedProgram {
   /// The statement behind the one at `index`, its operands passed over.
   std::size_t next(std::size_t index) const { return index + 1 + units_[index].statement.operand_count; }
   /// GOTO: the label it jumps to, the "%" of the label line not included.
-  std::string_view label(std::size_t index) const { return last_text(index); }
+  std::string_view label(std::size_t index) const { return statement(index).rest(); }
   /// IF (unless it fails): the text of its guarded statement.
-  std::string_view guarded(std::size_t index) const { return last_text(index); }
+  std::string_view guarded(std::size_t index) const { return statement(index).rest(); }
 
   /// Appends a statement without operands; returns its index.
   std::size_t add_statement(Statement kind, std::string_view text) {
@@ -162,10 +166,6 @@ class DecodedProgram {
   };
   // An operand array is a run of units.
   static_assert(sizeof(DecodedOperand) == sizeof(Unit) && sizeof(DecodedStatement) == sizeof(Unit));
-  std::string_view last_text(std::size_t index) const {
-    const DecodedStatement& s = statement(index);
-    return s.operand_count == 0 ? std::string_view() : s.text_of(operands(index)[s.operand_count - 1]);
-  }
   std::vector<Unit> units_;
 };
 

@@ -157,7 +157,7 @@ void Runtime::read_group() {
       case GroupReader::Take::kLabel:
         // Byte for byte as read: label records are written unsubstituted.
         entries_.push_back({take, 0, ++records_read_});
-        if (!labels_.contains(record.substr(1))) labels_.emplace(keep(record.substr(1)), entries_.size());
+        labels_.emplace(keep(record.substr(1)), entries_.size());  // an earlier one stays
         continue;
       case GroupReader::Take::kGroupEnd: break;
       case GroupReader::Take::kProgramEnd:
