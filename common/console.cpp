@@ -377,7 +377,8 @@ void Console::refill_keys(int timeout_ms, bool whole_line) {
                                keys_.back(), whole_line ? terminal::Want::kLine : terminal::Want::kKey,
                                input_state_)) {
     case terminal::Input::kRead:
-      if (input_state_.gives_back()) terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
+      if (input_state_.gives_back())
+        terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
       break;
     case terminal::Input::kTimeout:
       check_continued();

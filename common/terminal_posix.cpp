@@ -269,7 +269,9 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want 
   if (state.kind == Kind::kUnknown) {
     struct stat st;
     const bool known = ::fstat(fd, &st) == 0;
-    state.kind = known && S_ISREG(st.st_mode) ? Kind::kFile : known && S_ISFIFO(st.st_mode) ? Kind::kPipe : Kind::kStream;
+    state.kind = known && S_ISREG(st.st_mode)    ? Kind::kFile
+                 : known && S_ISFIFO(st.st_mode) ? Kind::kPipe
+                                                 : Kind::kStream;
   }
   // A file is read without waiting; anything else waits, for as long as the
   // limit says (without one, the read itself waits).

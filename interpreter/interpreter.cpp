@@ -62,7 +62,8 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       line_number_ += 1;
       if (script_.line_is_empty(index)) continue;
       const std::int32_t code = script_.code(index);
-      const std::size_t first = code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
+      const std::size_t first =
+          code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
       // Before the line is read, as the rules say: nothing since moved the
       // cursor. Only once a statement names csrlin can anyone see it.
       if (engine_.cursor_row_read()) engine_.refresh_cursor_row();

@@ -98,8 +98,8 @@ TEST_F(ScriptFileTest, TheReadingBeforeStaysUntilTheNext) {
   Console console(options);
   VariableTable variables;
   StatementEngine engine(console, variables, kInterpreterDialect, [](const std::string&) {});
-  const std::size_t jump = engine.decode(Statement::kGoto, script.line(0),
-                                         statement_info(Statement::kGoto).operand_column - 1, script.program());
+  const int base = statement_info(Statement::kGoto).operand_column - 1;
+  const std::size_t jump = engine.decode(Statement::kGoto, script.line(0), base, script.program());
   replace("GOTO elsewhere\n");
   script.check_next_open();
   ASSERT_FALSE(script.reopen());

@@ -213,7 +213,7 @@ void StatementEngine::Decoder::decode(Statement kind) {
       if (first == '[') {
         variable(position);
       } else if (first == kNone) {
-        if (dialect_.let_needs_value) throw MissingDelimiter{0};
+        if (dialect_.let_needs_value) throw MissingDelimiter{'\x01'};  // no delimiter missing, but malformed
         add(Form::kNothing);
       } else {
         add(Form::kLiteral, from(position - 1));
@@ -237,7 +237,9 @@ void StatementEngine::Decoder::decode(Statement kind) {
       } while (position < length());
       break;
     }
-    case Statement::kGoto: program_.statement(statement_).start = static_cast<std::uint32_t>(index_of(1)); break;
+    case Statement::kGoto:  // the label: the operand from 1
+      program_.statement(statement_).start = static_cast<std::uint32_t>(index_of(1));
+      break;
     case Statement::kBeep:
     case Statement::kHalt:
     case Statement::kStop:
@@ -267,9 +269,7 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   try {
     decoder.decode(kind);
   } catch (const MissingDelimiter& missing) {
-    DecodedStatement& s = program.statement(index);
-    s.fails = true;
-    s.missing = missing.delimiter;
+    program.statement(index).fails = missing.delimiter;
   }
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
@@ -334,7 +334,7 @@ void StatementEngine::set_cursor_row(int row) {
 }
 
 Outcome StatementEngine::fail(const DecodedStatement& statement) {
-  if (!dialect_.limited_scan) field_scanner_detail::missing_delimiter(statement.missing);
+  if (!dialect_.limited_scan) field_scanner_detail::missing_delimiter(statement.fails);
   return Outcome::kMalformed;
 }
 
@@ -593,7 +593,8 @@ Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands
   } else {
     std::string_view token = s.text_of(second);
     if (second.form == Form::kVariable) {
-      if (const int slot = slot_of(s, second); slot != VariableTable::kNotFound) token = variables_.value(slot);
+      const int slot = slot_of(s, second);
+      if (slot != VariableTable::kNotFound) token = variables_.value(slot);
     }
     equal = comparison_buffer_ == token;
   }

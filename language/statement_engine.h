@@ -113,11 +113,11 @@ struct alignas(32) DecodedStatement {
   /// False for a line no keyword matches (vxi reports it): not to be run.
   bool matched = true;
   bool negated = false;  // IF NOT
-  /// A scan behind the decoded operands finds no delimiter: the statement
-  /// does what stands in front of it, then fails (Failure in the
-  /// interpreter's dialect, kMalformed in the compiled one).
-  bool fails = false;
-  char missing = 0;  // the delimiter that does not come
+  /// Not 0 when a scan behind the decoded operands finds no delimiter (the
+  /// one that does not come): the statement does what stands in front of
+  /// it, then fails (Failure in the interpreter's dialect, kMalformed in the
+  /// compiled one).
+  char fails = 0;
 };
 
 /// Statements decoded once, each followed by its operands in one array, so
@@ -192,8 +192,8 @@ class StatementEngine {
 
   /// Carries out the decoded statement at `index`. Comments and label lines
   /// do nothing; END, HALT and EXIT end; kGuarded: the guarded statement is
-  /// the one at program.next(index). Platform failures (colours, cursor, commands) and
-  /// the interpreter's failed scans throw Failure.
+  /// the one at program.next(index). Platform failures (colours, cursor,
+  /// commands) and the interpreter's failed scans throw Failure.
   Outcome run(DecodedProgram& program, std::size_t index);
   /// Carries out a record decoded by decode_record with its chain: csrlin is
   /// refreshed before each record (once cursor_row_read()). Never kGuarded;
