@@ -78,19 +78,21 @@ int Runtime::run(const std::string& command_tail) {
       code_.close();
       return 0;
     }
-    const Entry entry = entries_[next++];
+    Entry& entry = entries_[next++];
     Flow flow = flow_after_take(entry.take);
     if (entry.take == GroupReader::Take::kRecord) {
-      if (trace_.on()) [[unlikely]] trace_record(next - 1);
-      std::size_t statement = entry.statement;
+      if (trace_.on()) [[unlikely]] trace_record(entry);
+      if (entry.statement == Entry::kNotDecoded)
+        entry.statement = static_cast<std::int32_t>(engine_.decode_record({entry.clear, entry.size}, program_));
+      std::size_t statement = static_cast<std::size_t>(entry.statement);
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) {
         // Again from the start of the code section, up to the first equal
         // label record: straight behind it once it was found.
         std::int32_t target = program_.statement(statement).target;
         if (target == DecodedStatement::kNoTarget) {
-          // The search may read and decode groups: the statement is found
-          // again behind it.
+          // The search may read groups (entries_ may move): the statement is
+          // found again behind it.
           target = label_target(program_.label(statement));
           program_.statement(statement).target = target;
         }
@@ -129,11 +131,11 @@ void Runtime::open_code() {
 }
 
 // The next group of the code section, its takes appended to entries_: each
-// code record decoded (in clear), each label record indexed unless an
-// earlier one has its text. At the end of the file (the last group ended
-// with the group marker) the read throws, in execution mode and in a label
-// search alike. A group that runs out without a marker is damaged: nothing
-// beyond it is read.
+// code record kept in clear (decoded when it first runs), each label record
+// indexed unless an earlier one has its text. At the end of the file (the
+// last group ended with the group marker) the read throws, in execution
+// mode and in a label search alike. A group that runs out without a marker
+// is damaged: nothing beyond it is read.
 void Runtime::read_group() {
   const std::string_view bytes = code_.read_line_view();
   GroupReader reader(bytes);
@@ -144,26 +146,22 @@ void Runtime::read_group() {
       case GroupReader::Take::kRecord: {
         // Opcodes and the bytes that split groups are outside the
         // substitution: the record in clear has the record's place and size.
-        std::string_view clear = keep(record);
+        const std::string_view clear = keep(record);
         substitute_into(const_cast<char*>(clear.data()), record);
-        const std::size_t statement = engine_.decode_record(clear, program_);
-        entries_.push_back({take, static_cast<std::uint32_t>(statement), ++records_read_});
-        if (trace_.on()) [[unlikely]] {
-          traced_records_.resize(entries_.size());
-          traced_records_.back() = clear;
-        }
+        entries_.push_back({clear.data(), static_cast<std::uint32_t>(clear.size()), Entry::kNotDecoded,
+                            ++records_read_, take});
         continue;
       }
       case GroupReader::Take::kLabel:
         // Byte for byte as read: label records are written unsubstituted.
-        entries_.push_back({take, 0, ++records_read_});
+        entries_.push_back({nullptr, 0, Entry::kNotDecoded, ++records_read_, take});
         labels_.emplace(keep(record.substr(1)), entries_.size());  // an earlier one stays
         continue;
       case GroupReader::Take::kGroupEnd: break;
       case GroupReader::Take::kProgramEnd:
       case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    entries_.push_back({take, 0, 0});
+    entries_.push_back({nullptr, 0, Entry::kNotDecoded, 0, take});
     last_take_ = take;
     return;
   }
@@ -199,10 +197,10 @@ std::int32_t Runtime::label_target(std::string_view label) {
 
 // "+ program:#N: text": N counts the code section's code and label records
 // from 1 (a condition belongs to the record it guards).
-void Runtime::trace_record(std::size_t entry) {
+void Runtime::trace_record(const Entry& entry) {
   std::string where(base_name(program_path()));
-  where.append(":#").append(std::to_string(entries_[entry].number));
-  trace_.write(where, record_text(traced_records_[entry]));
+  where.append(":#").append(std::to_string(entry.number));
+  trace_.write(where, record_text({entry.clear, entry.size}));
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

@@ -2,9 +2,10 @@
 // opens its own file, moves to the code section appended behind the module
 // and carries out the code records with the statement engine. A GOTO reads
 // the code section again from its start up to the first equal record; since
-// the program's file cannot change while it runs, each group is read and its
-// records decoded once, the label records are indexed as their groups are
-// read, and each GOTO keeps where its label stands.
+// the program's file cannot change while it runs, each group is read once
+// (its label records indexed then), each record decoded when it first runs
+// (so that a loop's statements lie together, in the order they run), and
+// each GOTO keeps where its label stands.
 #pragma once
 
 #include <cstdint>
@@ -56,12 +57,16 @@ class Runtime {
 
  private:
   using Flow = CodeFlow;
-  // One take of the code section, in the order read: a record (the index of
-  // its first decoded statement), a label record, or a group's last take.
+  // One take of the code section, in the order read: a code record (in
+  // clear, and the index of its first statement once decoded), a label
+  // record, or a group's last take.
   struct Entry {
-    GroupReader::Take take;
-    std::uint32_t statement = 0;
+    static constexpr std::int32_t kNotDecoded = -1;
+    const char* clear = nullptr;
+    std::uint32_t size = 0;
+    std::int32_t statement = kNotDecoded;
     std::uint32_t number = 0;  // of a record: code and label records counted from 1
+    GroupReader::Take take = GroupReader::Take::kGroupEnd;
   };
   void open_code();
   void read_group();
@@ -69,7 +74,7 @@ class Runtime {
   std::int32_t label_target(std::string_view label);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
-  [[gnu::cold, gnu::noinline]] void trace_record(std::size_t entry);
+  [[gnu::cold, gnu::noinline]] void trace_record(const Entry& entry);
 
   Console& console_;
   VariableTable variables_;
@@ -94,7 +99,6 @@ class Runtime {
   std::size_t block_left_ = 0;
   std::uint32_t records_read_ = 0;  // code and label records
   Trace trace_;                     // VX_TRACE
-  std::vector<std::string_view> traced_records_;  // per entry in clear, when tracing
 };
 
 }  // namespace vx
