@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/failure.h"
 #include "common/number_text.h"
@@ -461,14 +462,24 @@ std::string Console::read_line(std::string_view prompt, bool ask) {
 void Console::flush() {
   if (options_.terminal_output && cursor_known_ && (term_row_ != row_ || term_col_ != col_))
     emit_cursor();
+  if (!write_out()) throw OutputLost(*output_failure_);
+}
+
+// Writes what waits in out_. A failed write (a full disk, a reader gone, a
+// closed descriptor) loses the output for good: false then and ever after,
+// and what comes later is dropped.
+bool Console::write_out() {
   std::size_t done = 0;
-  while (done < out_.size()) {
+  while (!output_failure_ && done < out_.size()) {
     ssize_t n = ::write(options_.out_fd, out_.data() + done, out_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the reader went away: nothing more to show
-    done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      output_failure_.emplace("write standard output", n < 0 ? std::strerror(errno) : "nothing written");
+    else
+      done += static_cast<std::size_t>(n);
   }
   out_.clear();
+  return !output_failure_;
 }
 
 void Console::after_shell() {
@@ -501,15 +512,32 @@ std::string Console::screen_dump() {
 void Console::finish() {
   if (finished_) return;
   finished_ = true;
-  flush();
-  if (!options_.screen_file.empty()) {
-    if (std::FILE* f = std::fopen(options_.screen_file.c_str(), "wb")) {
-      std::string dump = screen_dump();
-      std::fwrite(dump.data(), 1, dump.size(), f);
-      std::fclose(f);
-    }
-  }
+  if (options_.terminal_output && cursor_known_ && (term_row_ != row_ || term_col_ != col_))
+    emit_cursor();
+  write_out();
+  if (!options_.screen_file.empty()) write_screen_file();
   terminal::restore();
+}
+
+void Console::write_screen_file() {
+  const std::string& name = options_.screen_file;
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) {
+    screen_failure_.emplace("write screen file " + name, std::strerror(errno));
+    return;
+  }
+  const std::string dump = screen_dump();
+  const bool written = std::fwrite(dump.data(), 1, dump.size(), f) == dump.size();
+  const int error = errno;
+  if (std::fclose(f) != 0 || !written)
+    screen_failure_.emplace("write screen file " + name, std::strerror(written ? errno : error));
+}
+
+std::vector<Failure> Console::write_failures() const {
+  std::vector<Failure> failures;
+  if (output_failure_) failures.push_back(*output_failure_);
+  if (screen_failure_) failures.push_back(*screen_failure_);
+  return failures;
 }
 
 }  // namespace vx

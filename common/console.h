@@ -7,8 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/failure.h"
 
 namespace vx {
 
@@ -70,14 +74,20 @@ class Console {
   /// terminal, or the terminal gone).
   bool input_ended() const { return input_ended_ && keys_.empty(); }
 
-  /// Output written so far reaches the terminal or the pipe.
+  /// Output written so far reaches the terminal or the pipe. Throws
+  /// OutputLost when it cannot be written (the output is lost for good then;
+  /// later output is dropped).
   void flush();
   /// A command shared the terminal: the cursor is asked for again.
   void after_shell();
   /// The model as text (the VX_SCREEN layout).
   std::string screen_dump();
   /// At every end: flush, write the screen file, give the terminal back.
+  /// Never throws; what could not be written is in write_failures().
   void finish();
+  /// The console's output and the screen file: each one's failure, if it
+  /// could not be written (at most two; the end's diagnostics).
+  std::vector<Failure> write_failures() const;
 
  private:
   struct Cell {
@@ -98,6 +108,8 @@ class Console {
   std::string take_key();
   std::string read_raw_line();
   std::string edit_line();
+  bool write_out();
+  void write_screen_file();
 
   Options options_;
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
@@ -112,6 +124,8 @@ class Console {
   std::string keys_;   // bytes read and not yet consumed
   bool input_ended_ = false;
   bool finished_ = false;
+  std::optional<Failure> output_failure_;  // stdout could not be written
+  std::optional<Failure> screen_failure_;  // the screen file could not be written
 };
 
 }  // namespace vx

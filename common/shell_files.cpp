@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,92 @@ bool exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
+
+// What a file is when it is no plain file, for messages.
+const char* not_plain_text(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? "is a directory" : "not a plain file";
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens a file that must be a plain file for reading, without waiting:
+// a name that is no plain file is refused before it is opened (opening a
+// device can do something), and the opened file is checked again (the name
+// may have changed in between). Blocking reads come back afterwards.
+// `for_output`: the file is copied into an output, which a lack of
+// descriptors fails as much as the source (OutputFailure then).
+int open_plain_file(const std::string& path, const std::string& shown, bool for_output = false) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw Failure("open_input " + shown, errno_text());
+  if (!S_ISREG(st.st_mode)) throw Failure("open_input " + shown, not_plain_text(st));
+  Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0 && for_output && (errno == EMFILE || errno == ENFILE))
+    throw OutputFailure("open_input " + shown, errno_text());
+  if (in.fd < 0) throw Failure("open_input " + shown, errno_text());
+  if (::fstat(in.fd, &st) != 0) throw Failure("open_input " + shown, errno_text());
+  if (!S_ISREG(st.st_mode)) throw Failure("open_input " + shown, not_plain_text(st));
+  ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = in.fd;
+  in.fd = -1;
+  return fd;
+}
+
+// The writes of output files; fault tests put their own in its place.
+OutputWrite g_output_write = nullptr;
+
+long write_some(int fd, const char* data, std::size_t size) {
+  return g_output_write ? g_output_write(fd, data, size) : ::write(fd, data, size);
+}
+
+// Writes all bytes; the reason of the failure otherwise.
+std::string write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const long n = write_some(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno_text() : "nothing written";
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// The folder part of a path ("" for a name alone) and its last component.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string last_component(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Eight letters that differ from one call to the next and from process to
+// process, for temporary names (which are created exclusively: a name that
+// is taken is simply tried again).
+std::string temporary_suffix() {
+  static unsigned long long counter = 0;
+  unsigned long long x = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  x ^= (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ULL);
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 29;
+  std::string suffix(8, 'a');
+  for (char& c : suffix) {
+    c = static_cast<char>('a' + x % 26);
+    x /= 26;
+  }
+  return suffix;
+}
+
+// A link under an output's name is never followed.
+constexpr const char* kLinkRefused = "is a symbolic link, which is not written through";
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
@@ -203,6 +290,35 @@ void delete_file(const std::string& name) {
   if (::unlink(path.c_str()) != 0) throw Failure("delete_file " + name, errno_text());
 }
 
+bool delete_old_file(const std::string& name) {
+  const std::string path = resolve_name(name);
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool entry_exists(const std::string& path) { return exists(path); }
+
+void check_plain_file(const std::string& name) {
+  Descriptor in{open_plain_file(resolve_name(name), name)};
+}
+
+ClosedStandardStreams reopen_closed_standard_streams() {
+  ClosedStandardStreams closed;
+  bool* flags[3] = {&closed.input, &closed.output, &closed.error};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *flags[fd] = true;
+    // The lowest free number: this one, as the lower ones are open by now.
+    const int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+  return closed;
+}
+
+void set_output_write_for_tests(OutputWrite write) { g_output_write = write; }
+
 // ---- TextInput ----
 
 namespace {
@@ -247,15 +363,24 @@ std::size_t line_stop(const char* data, std::size_t from, std::size_t to) {
 
 TextInput::~TextInput() { close(); }
 
-void TextInput::open(const std::string& name) {
+void TextInput::open(const std::string& name) { open_path(resolve_name(name), name); }
+
+// The kernel's link to the file the program was started from: opened
+// itself, it leads to that file even when its name now holds another.
+void TextInput::open_program_file() {
+  const std::string shown = program_path();
+  open_path("/proc/self/exe", shown);
+  path_ = shown;
+}
+
+void TextInput::open_path(const std::string& path, const std::string& shown) {
   close();
-  std::string path = resolve_name(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure("open_input " + name, errno_text());
+  if (fd < 0) throw Failure("open_input " + shown, errno_text());
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    throw Failure("open_input " + name, "is a directory");
+    throw Failure("open_input " + shown, "is a directory");
   }
   fd_ = fd;
   path_ = path;
@@ -381,6 +506,10 @@ void TextInput::close() {
 
 TextOutput::~TextOutput() {
   if (fd_ < 0) return;
+  if (!temp_path_.empty()) {
+    abandon();
+    return;
+  }
   try {
     close();
   } catch (const Failure&) {
@@ -388,25 +517,159 @@ TextOutput::~TextOutput() {
   }
 }
 
-void TextOutput::open_mode(const std::string& name, int flags) {
-  if (fd_ >= 0) close();
-  std::string path = resolve_name(name);
-  if (!exists(path)) path = resolve_name(name, true);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
-  if (fd < 0) throw Failure("open " + name, errno_text());
+void TextOutput::opened(int fd, const std::string& path) {
   fd_ = fd;
   path_ = path;
   used_ = 0;
   room_ = capacity_;
 }
 
+void TextOutput::open_mode(const std::string& name, int flags) {
+  abandon();
+  std::string path = resolve_name(name);
+  if (!exists(path)) path = resolve_name(name, true);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  if (fd < 0) throw OutputFailure("open " + name, errno_text());
+  opened(fd, path);
+}
+
 void TextOutput::open_append(const std::string& name) { open_mode(name, O_APPEND); }
 void TextOutput::open_output(const std::string& name) { open_mode(name, O_TRUNC); }
 
-void TextOutput::make_room(std::size_t size) {
-  if (fd_ < 0) throw Failure("write", "file not open");
+void TextOutput::open_new(const std::string& name, bool old_file_stays) {
+  abandon();
+  std::string path = resolve_name(name);
+  if (!exists(path)) path = resolve_name(name, true);
+  if (old_file_stays) {
+    // The old file could not be deleted: it is emptied, if it is a plain
+    // file of one name. Opened without waiting, so that a FIFO holds
+    // nothing up before it is refused.
+    Descriptor out{::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (out.fd >= 0) {
+      struct stat st;
+      if (::fstat(out.fd, &st) != 0) throw OutputFailure("open " + name, errno_text());
+      if (!S_ISREG(st.st_mode)) throw OutputFailure("open " + name, not_plain_text(st));
+      if (st.st_nlink > 1)
+        throw OutputFailure("open " + name, "has other names too, which are not written through");
+      if (::ftruncate(out.fd, 0) != 0) throw OutputFailure("open " + name, errno_text());
+      ::fcntl(out.fd, F_SETFL, ::fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
+      opened(out.fd, path);
+      out.fd = -1;
+      return;
+    }
+    if (errno == ELOOP) throw OutputFailure("open " + name, kLinkRefused);
+    if (errno != ENOENT) throw OutputFailure("open " + name, errno_text());
+    // Gone since: made anew, as when the delete went through.
+  }
+  // Created, never opened: whatever took the name after the delete (a link
+  // planted in a shared folder, say) stays untouched.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw OutputFailure("open " + name, errno == EEXIST
+                                            ? "a file of that name appeared after the old one was deleted"
+                                            : errno_text());
+  opened(fd, path);
+}
+
+void TextOutput::open_replacing(const std::string& name, unsigned mode, bool keep_old_contents) {
+  abandon();
+  std::string path = resolve_name(name);
+  if (!exists(path)) path = resolve_name(name, true);
+  struct stat old;
+  const bool taken = ::lstat(path.c_str(), &old) == 0;
+  if (taken && S_ISDIR(old.st_mode)) throw OutputFailure("open " + name, "is a directory");
+  replaces_file_ = taken && S_ISREG(old.st_mode);
+  replaced_device_ = replaces_file_ ? old.st_dev : 0;
+  replaced_inode_ = replaces_file_ ? old.st_ino : 0;
+
+  // Beside the name, in the same folder, so that the rename cannot cross
+  // file systems; hidden, and short enough for any name.
+  const std::string temp_stem =
+      folder_of(path) + "." + last_component(path).substr(0, 200) + ".";
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp_path_ = temp_stem + temporary_suffix();
+    fd = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+      const std::string reason = errno_text();
+      temp_path_.clear();
+      throw OutputFailure("open " + name, reason);
+    }
+  }
+  opened(fd, path);
+  if (!keep_old_contents || !replaces_file_) return;
+
+  // The old file's bytes and permission bits, read from the plain file the
+  // name held (a link or anything else is replaced, not read through).
+  Descriptor in{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  struct stat st;
+  if (in.fd < 0 && (errno == ENOENT || errno == ELOOP)) return;  // gone since
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0) {
+    const std::string reason = errno_text();
+    abandon();
+    throw OutputFailure("read " + path, reason);
+  }
+  if (!S_ISREG(st.st_mode)) return;
+  if (::fchmod(fd_, st.st_mode & 0777) != 0) {
+    const std::string reason = errno_text();
+    abandon();
+    throw OutputFailure("open " + name, reason);
+  }
+  copy_from(in.fd, path, true);
+}
+
+void TextOutput::append_file(const std::string& source) {
+  if (fd_ < 0) throw OutputFailure("write", "file not open");
+  Descriptor in{open_plain_file(resolve_name(source), source, true)};
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) throw Failure("open_input " + source, errno_text());
+  if (replaces_file_ && st.st_dev == replaced_device_ && st.st_ino == replaced_inode_)
+    throw OutputFailure("copy " + source + " " + path_, "a file cannot be copied onto itself");
+  copy_from(in.fd, source, false);
+}
+
+// The bytes of `in_fd` behind what was written. A failure to read is the
+// source's (Failure), or the output's when the source is its own old file.
+void TextOutput::copy_from(int in_fd, const std::string& source, bool source_is_output) {
   write_pending();
-  if (size > capacity_) {
+  // The kernel copies between files itself where it can; what it leaves
+  // (all of it where it cannot, or under a test's writes) goes through the
+  // buffer, which also meets any error again and reports it.
+  if (!g_output_write) {
+    for (;;) {
+      const ssize_t n = ::copy_file_range(in_fd, nullptr, fd_, nullptr, std::size_t{1} << 30, 0);
+      if (n > 0 || (n < 0 && errno == EINTR)) continue;
+      break;
+    }
+  }
+  if (room_ == 0) make_room(kOutputBufferSize);
+  for (;;) {
+    const ssize_t n = ::read(in_fd, buffer_.get(), room_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (source_is_output) throw OutputFailure("read " + source, errno_text());
+      throw Failure("read " + source, errno_text());
+    }
+    if (n == 0) break;
+    const std::string failure = write_all(fd_, buffer_.get(), static_cast<std::size_t>(n));
+    if (!failure.empty()) throw OutputFailure("write " + path_, failure);
+  }
+}
+
+void TextOutput::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  used_ = 0;
+  room_ = 0;
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  temp_path_.clear();
+  replaces_file_ = false;
+}
+
+void TextOutput::make_room(std::size_t size) {
+  if (fd_ < 0) throw OutputFailure("write", "file not open");
+  write_pending();
+  if (size > capacity_ || !buffer_) {
     capacity_ = std::max(size, kOutputBufferSize);
     buffer_.reset(new char[capacity_]);
   }
@@ -414,18 +677,10 @@ void TextOutput::make_room(std::size_t size) {
 }
 
 void TextOutput::write_pending() {
-  std::size_t done = 0;
-  while (done < used_) {
-    ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = n < 0 ? errno_text() : "nothing written";
-      used_ = 0;  // lost: a later close must not fail on it again
-      throw Failure("write " + path_, reason);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  used_ = 0;
+  if (used_ == 0) return;
+  const std::string failure = write_all(fd_, buffer_.get(), used_);
+  used_ = 0;  // written, or lost: a later close must not fail on it again
+  if (!failure.empty()) throw OutputFailure("write " + path_, failure);
 }
 
 void TextOutput::write_line(std::string_view text) {
@@ -447,10 +702,20 @@ void TextOutput::close() {
   } catch (const Failure& f) {
     failure = f.reason();
   }
+  const bool replacing = !temp_path_.empty();
+  // A replacing output reaches the disk before it takes the name: after a
+  // crash the name holds the old file or the whole new one.
+  if (replacing && failure.empty() && ::fsync(fd) != 0 && errno != EINVAL) failure = errno_text();
   fd_ = -1;
   room_ = 0;
   if (::close(fd) != 0 && failure.empty()) failure = errno_text();
-  if (!failure.empty()) throw Failure("close " + path_, failure);
+  if (replacing) {
+    if (failure.empty() && ::rename(temp_path_.c_str(), path_.c_str()) != 0) failure = errno_text();
+    if (!failure.empty()) ::unlink(temp_path_.c_str());
+    temp_path_.clear();
+    replaces_file_ = false;
+  }
+  if (!failure.empty()) throw OutputFailure("close " + path_, failure);
 }
 
 }  // namespace vx

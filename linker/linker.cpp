@@ -1,13 +1,6 @@
 // vxlk: the main sequence with its traps and reports, the header fields, the
-// executable name, and the copy of the runtime module.
+// executable name, and the runtime module's file.
 #include "linker/linker.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "common/failure.h"
 #include "common/field_scanner.h"
@@ -32,31 +25,6 @@ constexpr std::string_view kCopyReport = "        1 file(s) copied.";
 constexpr std::string_view kCodeArrayHead = "MZ\x14\x14";
 
 constexpr std::string_view kPlainProgramType = "com";
-
-std::string errno_text() { return std::strerror(errno); }
-
-bool entry_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Closes a descriptor when it goes out of scope.
-struct FileDescriptor {
-  int fd = -1;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-void write_all(int fd, const char* data, std::size_t size, const std::string& operation) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Failure(operation, n < 0 ? errno_text() : "nothing written");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -94,62 +62,6 @@ std::string find_runtime_module(const std::string& name) {
   return entry_exists(beside) ? beside : name;
 }
 
-void copy_executable(const std::string& source, const std::string& target) {
-  const std::string operation = "copy " + source + " " + target;
-  FileDescriptor in{::open(resolve_name(source).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) throw Failure(operation, errno_text());
-  struct stat source_stat;
-  if (::fstat(in.fd, &source_stat) != 0) throw Failure(operation, errno_text());
-  if (S_ISDIR(source_stat.st_mode)) throw Failure(operation, "is a directory");
-
-  // The target as the later append finds it: an existing file under its
-  // case-blind name, else a new one under the name as formed.
-  std::string path = resolve_name(target);
-  if (!entry_exists(path)) path = resolve_name(target, true);
-  // Emptying the target first would destroy a source that is the same file.
-  struct stat target_stat;
-  if (::stat(path.c_str(), &target_stat) == 0 && target_stat.st_dev == source_stat.st_dev &&
-      target_stat.st_ino == source_stat.st_ino)
-    throw Failure(operation, "a file cannot be copied onto itself");
-
-  // A plain file with one name is replaced by a new file rather than
-  // emptied: emptying makes some file systems write the old data out first,
-  // and a program still running from the old file keeps it. A link, a
-  // device or a file with several names is written through, emptied.
-  struct stat entry;
-  if (::lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
-    ::unlink(path.c_str());  // if that fails, the open below empties it or says why not
-  FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
-  if (out.fd < 0) throw Failure(operation, errno_text());
-  // The creation mode is cut by the umask and an existing file keeps its
-  // own: set the permission explicitly, on a plain file only (a name that
-  // leads to a device must not change the device's mode).
-  struct stat out_stat;
-  if (::fstat(out.fd, &out_stat) != 0) throw Failure(operation, errno_text());
-  if (S_ISREG(out_stat.st_mode) && ::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
-    throw Failure(operation, errno_text());
-  // The kernel copies a plain file itself where it can; what it leaves (all
-  // of it where it cannot) goes through a buffer.
-  if (S_ISREG(source_stat.st_mode)) {
-    for (;;) {
-      const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, std::size_t{1} << 30, 0);
-      if (n > 0 || (n < 0 && errno == EINTR)) continue;
-      break;
-    }
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure(operation, errno_text());
-    if (n == 0) break;
-    write_all(out.fd, buffer, static_cast<std::size_t>(n), operation);
-  }
-  int fd = out.fd;
-  out.fd = -1;
-  if (::close(fd) != 0) throw Failure(operation, errno_text());
-}
-
 // ---- the main sequence ----
 //
 // A colour change is always set_color(fg, 0). The traps are the catch blocks
@@ -165,7 +77,9 @@ int Linker::run(std::string_view tail) {
   console_.print_text("Checking...");
 
   // COC-file trap: armed from opening the COC file up to the runtime check;
-  // to the end when no runtime module is needed.
+  // to the end when no runtime module is needed. A failure of the output
+  // file itself gets a report that names its cause instead (a full disk is
+  // no missing file), under this trap and the next.
   try {
     coc_.open(coc_name_);
     color(2);
@@ -180,7 +94,10 @@ int Linker::run(std::string_view tail) {
       color(7);
       return link_from_program_type();
     }
+  } catch (const OutputFailure& failure) {
+    return write_failure_report(failure);
   } catch (const Failure&) {
+    output_.abandon();
     return coc_file_trap();
   }
 
@@ -190,7 +107,10 @@ int Linker::run(std::string_view tail) {
   try {
     check_runtime_module();
     return link_from_program_type();
+  } catch (const OutputFailure& failure) {
+    return write_failure_report(failure);
   } catch (const Failure&) {
+    output_.abandon();  // no half-made executable waits beside the name during the prompt
     if (!runtime_module_trap()) return kExitFailure;
   }
   // No trap from here on: a failure reaches the diagnostic of run_program.
@@ -240,11 +160,10 @@ bool Linker::read_runtime_module_name() {
   return true;
 }
 
-// The runtime check: the module can be opened (channel 10, closed at once).
+// The runtime check: the module can be opened (channel 10, closed at once),
+// and is a plain file: a device would never end, a FIFO never begin.
 void Linker::check_runtime_module() {
-  TextInput module;
-  module.open(find_runtime_module(runtime_module_));
-  module.close();
+  check_plain_file(find_runtime_module(runtime_module_));
   console_.print_text("COC needs runtime...");
   color(2);
   console_.print_line("Yes");
@@ -281,7 +200,7 @@ int Linker::link_from_program_type() {
   color(7);
 
   write_output(mode);
-  output_.close();
+  output_.close();  // the new file takes the executable's name
   coc_.close();
   color(2);
   console_.print_line("Ready!");
@@ -302,20 +221,24 @@ int Linker::link_from_program_type() {
   return 0;
 }
 
-// The linker copies the module itself and prints the one line a copy command
-// would, which the caller then has printed over. A failed copy
-// is a failing operation: appending to a missing or stale file would make a
-// program without (or with the wrong) runtime module.
+// The linker copies the module itself, into the new executable beside its
+// name, and prints the one line a copy command would, which the caller then
+// has printed over. A failed copy is a failing operation: appending to a
+// missing or stale file would make a program without (or with the wrong)
+// runtime module. The executable's mode is all bits less the umask.
 void Linker::copy_runtime_module() {
-  copy_executable(find_runtime_module(runtime_module_), executable_);
+  output_.open_replacing(executable_, kExecutableMode, false);
+  output_.append_file(find_runtime_module(runtime_module_));
   console_.print_line(kCopyReport);
 }
 
 // The output by mode. The code section is copied as lines: each is written
-// back with CR LF, so a last line without a line end gains one.
+// back with CR LF, so a last line without a line end gains one. Without a
+// runtime module the output is "opened for appending": the new file begins
+// with the old one's bytes.
 void Linker::write_output(LinkMode mode) {
   if (mode == LinkMode::kCodeArray) console_.print_text("(Must create a code array...)");
-  output_.open_append(executable_);
+  if (mode != LinkMode::kRuntime) output_.open_replacing(executable_, kPlainOutputMode, true);
   console_.print_text("Running...");
   if (mode == LinkMode::kCodeArray) {
     // Unfinished mode: the rest of the file is read, not written.
@@ -334,6 +257,24 @@ int Linker::header_failure_report() {
   color(7);
   console_.print_line("The .COC file wasn't created by a Quessa Compiler,");
   console_.print_line("              or it's damaged!");
+  console_.print_line();
+  console_.print_text("Linking process: ");
+  color(4);
+  console_.print_line("Failed!");
+  color(7);
+  console_.print_line("Back to OS...");
+  return kExitFailure;
+}
+
+// A failure of the output file: its name and the cause; the old file of
+// that name is as it was (the new one is written beside it).
+int Linker::write_failure_report(const OutputFailure& failure) {
+  output_.abandon();
+  color(4);
+  console_.print_text("FATAL ERROR: ");
+  color(7);
+  console_.print_line("Cannot write " + executable_ + ":");
+  console_.print_line("              " + failure.reason());
   console_.print_line();
   console_.print_text("Linking process: ");
   color(4);
@@ -374,9 +315,7 @@ bool Linker::runtime_module_trap() {
 
   // Re-check trap: armed while the new name is proved.
   try {
-    TextInput module;
-    module.open(find_runtime_module(runtime_module_));
-    module.close();
+    check_plain_file(find_runtime_module(runtime_module_));
     color(2);
     console_.print_line("Found!");
     color(7);

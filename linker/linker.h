@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/failure.h"
 #include "common/shell_files.h"
 
 namespace vx {
@@ -52,11 +53,11 @@ LinkMode link_mode(std::string_view runtime_module, std::string_view program_typ
 /// unchanged, so that opening it fails.
 std::string find_runtime_module(const std::string& name);
 
-/// Makes `target` a byte-for-byte copy of the file `source` with execute
-/// permission (the source's permission bits plus all execute bits). Throws
-/// Failure when the source cannot be read or is a directory, when both names
-/// are one file, or when the target cannot be created or written.
-void copy_executable(const std::string& source, const std::string& target);
+/// The executable's permission: all bits, less the umask (as the creation
+/// of a new file cuts them), whatever the runtime module's own mode.
+inline constexpr unsigned kExecutableMode = 0777;
+/// The output file of the modes without a runtime module: read and write.
+inline constexpr unsigned kPlainOutputMode = 0666;
 
 // }====
 
@@ -82,13 +83,17 @@ class Linker {
   void write_output(LinkMode mode);
 
   int header_failure_report();
+  int write_failure_report(const OutputFailure& failure);
   int coc_file_trap();
   bool runtime_module_trap();
   int recheck_trap();
 
   Console& console_;
   TextInput coc_;       // channel 1: the .coc file
-  TextOutput output_;   // channel 2: the executable or output file
+  // Channel 2: the executable or output file, written beside its name and
+  // put in place only when complete, so that a failed link leaves the old
+  // file as it was.
+  TextOutput output_;
   std::string coc_name_;
   std::string runtime_module_;
   std::string program_type_;

@@ -83,9 +83,14 @@ int Runtime::run(const std::string& command_tail) {
   }
 }
 
-// The own file, at the first byte behind the module.
+// The own file, at the first byte behind the module: the file the system
+// started, opened through the kernel's own link, not by the name that link
+// shows (which may hold another file by now).
 void Runtime::open_code() {
-  code_.open(code_path_.empty() ? program_path() : code_path_);
+  if (code_path_.empty())
+    code_.open_program_file();
+  else
+    code_.open(code_path_);
   code_.seek_byte(code_path_.empty() ? code_start_position() : code_start_);
 }
 

@@ -9,9 +9,13 @@
 #   expected.status  (optional) the exit status; else 0
 #   expected/        (optional) files that must exist afterwards, byte for byte
 #   absent           (optional) names of files that must not exist afterwards, one a line
+# A case that cannot run here (it needs to mount a file system, say) exits with
+# status 77 and the reason on stderr: the test is reported as skipped.
 # Set VX_UPDATE=1 to write the expected.* files from this run (check them by hand!).
 set -u
 bindir=$(cd "$1" && pwd)
+# Helpers that cases source (full_disk.bash, ...) lie beside this script.
+export VX_E2E=$(cd "$(dirname "$0")" && pwd)
 tooldir=$(cd "${3:-$1}" && pwd)  # helpers that only tests use
 case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
@@ -25,6 +29,10 @@ input=/dev/null
 PATH="$bindir:$tooldir:$PATH" VX_FAST=1 VX_SCREEN="$work/.screen" TERM=dumb \
   timeout 60 bash ./cmd <"$input" >"$work/.out" 2>"$work/.err"
 status=$?
+if [ "$status" = 77 ] && ! grep -qx 77 "$case_dir/expected.status" 2>/dev/null; then
+  echo "skipped: $(tail -1 "$work/.err")"
+  exit 77
+fi
 
 if [ "${VX_UPDATE:-0}" = 1 ]; then
   cp "$work/.out" "$case_dir/expected.out"
