@@ -163,8 +163,9 @@ class TextOutput {
   void open_replacing(const std::string& name, unsigned mode, bool keep_old_contents);
   /// Appends the bytes of the plain file `source` (name resolved case-blind).
   /// Throws Failure when the source cannot be opened or read or is no plain
-  /// file (as check_plain_file), OutputFailure when the output fails or
-  /// the source is the very file this output replaces.
+  /// file (as check_plain_file); OutputFailure when the output fails, when
+  /// no descriptor is left to open the source with, or when the source is
+  /// the very file this output replaces.
   void append_file(const std::string& source);
   /// Gives up a replacing output: its temporary file is removed and the
   /// name keeps what it held. Closes any other output without reporting.
