@@ -2,6 +2,7 @@
 // transcript, the keyboard in terminal and in pipe mode.
 #include "common/console.h"
 
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -473,6 +474,12 @@ bool Console::write_out() {
   while (!output_failure_ && done < out_.size()) {
     ssize_t n = ::write(options_.out_fd, out_.data() + done, out_.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Left non-blocking by another program: wait until it takes more.
+      struct pollfd ready {options_.out_fd, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
     if (n <= 0)
       output_failure_.emplace("write standard output", n < 0 ? std::strerror(errno) : "nothing written");
     else
