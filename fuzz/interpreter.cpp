@@ -18,7 +18,7 @@ namespace {
 // each some microseconds under the sanitizers (and a SHELL, INPUT or PAUSE in
 // the loop reads the whole script again per round): such loops took most of
 // a run's time and found nothing a few rounds do not.
-constexpr long kLinesBeyond = 50;
+constexpr long kLinesBeyond = 20;
 
 long line_limit(std::string_view script) {
   long lines = 1;

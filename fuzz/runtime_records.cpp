@@ -30,7 +30,7 @@ constexpr std::string_view kModule{"MZ\r\n\x01\x02\x01\x1b\x01\0\x1a module\r\n"
 // then a few more rounds of a short loop. A fixed 5000 made every looping
 // program take 5000 records, twice (runtime and model), which took most of a
 // run's time and found nothing a few rounds do not.
-constexpr long kTakesBeyond = 50;
+constexpr long kTakesBeyond = 20;
 
 long take_limit(std::string_view code) {
   long takes = 1;  // every record and marker ends in 0x01
