@@ -67,7 +67,8 @@ enum class Input { kRead, kTimeout, kEnded };
 Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys);
 
 /// Writes bytes (UTF-8 text and escape sequences) to `fd`, the terminal or
-/// a pipe or file: the number written, or -1.
+/// a pipe or file: the number written, or -1 with errno set. A descriptor
+/// left non-blocking is waited for.
 long long write_output(int fd, const char* data, std::size_t size);
 
 /// Asks the terminal for the cursor position (POSIX: the standard report,
