@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "common/clock.h"
@@ -143,6 +145,29 @@ void Console::print_text(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size();
   for (std::size_t i = 0; i < n;) {
+    if (!options_.terminal_output && s[i] < 0x80) {
+      // Into the transcript: a run of plain characters up to the row's end
+      // in one piece.
+      know_cursor();
+      const std::size_t limit = std::min(static_cast<std::size_t>(kColumns - col_ + 1), n - i);
+      Cell cell;
+      cell.fg = static_cast<std::uint8_t>(fg_);
+      cell.bg = static_cast<std::uint8_t>(bg_);
+      Cell* cells = row_cells(row_).data() + (col_ - 1);
+      std::size_t run = 0;
+      for (; run < limit && s[i + run] < 0x80; ++run) {
+        cell.bytes[0] = static_cast<char>(s[i + run]);
+        std::memcpy(&cells[run], &cell, sizeof cell);  // one word
+      }
+      if (!transcript_muted_) out_.append(text.data() + i, run);
+      i += run;
+      col_ += static_cast<int>(run);
+      if (col_ > kColumns) {
+        col_ = 1;
+        if (++row_ > kRows) scroll();
+      }
+      continue;
+    }
     int len = s[i] < 0x80 ? 1 : utf8_length(s + i, n - i);
     put_cell(text.data() + i, len);
     i += static_cast<std::size_t>(len);
@@ -180,7 +205,7 @@ void Console::print_zone() {
 
 void Console::put_cell(const char* bytes, int length) {
   know_cursor();
-  Cell& cell = cells_[row_ - 1][col_ - 1];
+  Cell& cell = row_cells(row_)[col_ - 1];
   std::copy(bytes, bytes + length, cell.bytes);
   cell.length = static_cast<std::uint8_t>(length);
   cell.fg = static_cast<std::uint8_t>(fg_);
@@ -218,12 +243,20 @@ void Console::new_line() {
   if (++row_ > kRows) scroll();
 }
 
+// A row of cells, each `blank`: a copy of a blank row kept for the colours
+// last asked for.
+void Console::fill_row(Row& row, const Cell& blank) {
+  if (blank_row_[0].fg != blank.fg || blank_row_[0].bg != blank.bg) blank_row_.fill(blank);
+  row = blank_row_;
+}
+
+// The top row leaves the ring and comes back blank as the bottom row.
 void Console::scroll() {
-  for (int r = 1; r < kRows; ++r) cells_[r - 1] = cells_[r];
+  top_ = (top_ + 1) % kRows;
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);
   blank.bg = static_cast<std::uint8_t>(bg_);
-  cells_[kRows - 1].fill(blank);
+  fill_row(row_cells(kRows), blank);
   row_ = kRows;
   if (options_.terminal_output) {
     // Scroll the 25 rows only, whatever the terminal's height.
@@ -261,7 +294,7 @@ void Console::know_cursor() {
   flush();  // before the cursor counts as known: no move to a stale position
   cursor_known_ = true;
   int r = 0, c = 0;
-  if (terminal::query_cursor(r, c, keys_) && r >= 1 && c >= 1) {
+  if (terminal::query_cursor(r, c, keys_.back()) && r >= 1 && c >= 1) {
     row_offset_ = std::max(0, r - kRows);
     row_ = r - row_offset_;
     col_ = std::min(c, kColumns);
@@ -310,16 +343,12 @@ void Console::locate_column(int col) {
   locate(row_, col);
 }
 
-int Console::cursor_row() {
-  know_cursor();
-  return row_;
-}
-
 void Console::clear_screen() {
   Cell blank;
   blank.fg = static_cast<std::uint8_t>(fg_);
   blank.bg = static_cast<std::uint8_t>(bg_);
-  for (auto& row : cells_) row.fill(blank);
+  for (auto& row : cells_) fill_row(row, blank);
+  top_ = 0;
   row_ = col_ = 1;
   cursor_known_ = true;
   if (options_.terminal_output) {
@@ -342,11 +371,16 @@ void Console::key_mode(bool on) {
 
 // Reads what is there within `timeout_ms`; may return with nothing also when
 // the program was stopped and continued meanwhile.
-void Console::refill_keys(int timeout_ms) {
+void Console::refill_keys(int timeout_ms, bool whole_line) {
   if (input_ended_) return;
-  switch (terminal::read_input(options_.in_fd, options_.terminal_input,
-                               options_.real_time ? timeout_ms : 0, keys_)) {
-    case terminal::Input::kRead: break;
+  if (!options_.terminal_input) flush();  // before the keyboard is read; bytes read ahead need no flush
+  switch (terminal::read_input(options_.in_fd, options_.terminal_input, options_.real_time ? timeout_ms : 0,
+                               keys_.back(), whole_line ? terminal::Want::kLine : terminal::Want::kKey,
+                               input_state_)) {
+    case terminal::Input::kRead:
+      if (input_state_.gives_back())
+        terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
+      break;
     case terminal::Input::kTimeout:
       check_continued();
       if (!options_.real_time) input_ended_ = true;  // without time, no key comes later
@@ -355,10 +389,17 @@ void Console::refill_keys(int timeout_ms) {
   }
 }
 
+// `n` keys' bytes are taken; what is left of a file's block is what would
+// go back to it.
+void Console::took_keys(std::size_t n) {
+  keys_.drop(n);
+  if (input_state_.gives_back()) terminal::note_unread_input(options_.in_fd, static_cast<long>(keys_.size()));
+}
+
 std::string Console::take_key() {
   std::size_t n = options_.terminal_input && keys_.size() > 1 && keys_[0] == '\0' ? 2 : 1;
-  std::string key = keys_.substr(0, n);
-  keys_.erase(0, n);
+  std::string key(keys_.view().substr(0, n));
+  took_keys(n);
   return key;
 }
 
@@ -417,20 +458,25 @@ void Console::play_tone(int /*frequency*/, int /*ticks*/) {
 }
 
 std::string Console::read_raw_line() {
-  flush();
   std::string line;
   bool took = false;
   for (;;) {
-    if (keys_.empty()) refill_keys(-1);
+    if (keys_.empty()) refill_keys(-1, true);
     if (keys_.empty()) {
       if (input_ended_) break;
       continue;
     }
     took = true;
-    char c = keys_[0];
-    keys_.erase(0, 1);
-    if (c == '\n') break;
-    line.push_back(c);
+    const std::string_view waiting = keys_.view();
+    const std::size_t end = waiting.find('\n');
+    if (end == std::string_view::npos) {
+      line.append(waiting);
+      took_keys(waiting.size());
+      continue;
+    }
+    line.append(waiting.substr(0, end));
+    took_keys(end + 1);
+    break;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (!took) read_met_end();
@@ -486,7 +532,7 @@ std::string Console::edit_line(std::string_view shown) {
       know_cursor();
       if (col_ > 1) --col_;
       else if (row_ > 1) { --row_; col_ = kColumns; }
-      Cell& cell = cells_[row_ - 1][col_ - 1];
+      Cell& cell = row_cells(row_)[col_ - 1];
       cell = Cell{};
       cell.fg = static_cast<std::uint8_t>(fg_);
       cell.bg = static_cast<std::uint8_t>(bg_);
@@ -603,6 +649,18 @@ bool Console::write_out() {
   return !output_failure_;
 }
 
+void Console::before_command() {
+  flush();
+  give_back_input();
+}
+
+// What was read ahead from a file and not taken goes back to it.
+void Console::give_back_input() {
+  if (keys_.empty() || !terminal::give_back_input(options_.in_fd, keys_.size(), input_state_)) return;
+  keys_.clear();
+  terminal::note_unread_input(options_.in_fd, 0);
+}
+
 void Console::after_shell() {
   if (!options_.terminal_output) return;
   cursor_known_ = false;
@@ -613,16 +671,16 @@ void Console::after_shell() {
 std::string Console::screen_dump() {
   std::string dump;
   dump.reserve(80 * 80);
-  for (const auto& row : cells_) {
-    for (const auto& cell : row) dump.append(cell.bytes, cell.length);
+  for (int r = 1; r <= kRows; ++r) {
+    for (const auto& cell : row_cells(r)) dump.append(cell.bytes, cell.length);
     dump.push_back('\n');
   }
-  for (const auto& row : cells_) {
-    for (const auto& cell : row) dump.push_back(kColorDigits[cell.fg & 31]);
+  for (int r = 1; r <= kRows; ++r) {
+    for (const auto& cell : row_cells(r)) dump.push_back(kColorDigits[cell.fg & 31]);
     dump.push_back('\n');
   }
-  for (const auto& row : cells_) {
-    for (const auto& cell : row) dump.push_back(static_cast<char>('0' + (cell.bg & 7)));
+  for (int r = 1; r <= kRows; ++r) {
+    for (const auto& cell : row_cells(r)) dump.push_back(static_cast<char>('0' + (cell.bg & 7)));
     dump.push_back('\n');
   }
   int r = cursor_known_ ? row_ : 1, c = cursor_known_ ? col_ : 1;
@@ -634,7 +692,7 @@ Console::ScreenModel Console::screen_model() {
   ScreenModel model;
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns; ++c) {
-      const Cell& cell = cells_[r][c];
+      const Cell& cell = row_cells(r + 1)[c];
       ShownCell& shown = model.cells[r][c];
       append_glyph(shown.text, cell.bytes, cell.length);
       shown.fg = cell.fg & 31;
@@ -649,6 +707,7 @@ Console::ScreenModel Console::screen_model() {
 void Console::finish() {
   if (finished_) return;
   finished_ = true;
+  give_back_input();
   // What was drawn stays; the next prompt gets the terminal's own colours.
   if (options_.terminal_output && attributes_set_) {
     out_ += "\x1b[0m";

@@ -14,6 +14,8 @@
 
 #include "common/failure.h"
 
+#include "common/terminal.h"
+
 namespace vx {
 
 class Console {
@@ -59,7 +61,10 @@ class Console {
   void locate(int row);
   void locate(int row, int col);
   void locate_column(int col);
-  int cursor_row();
+  int cursor_row() {
+    if (!cursor_known_) know_cursor();
+    return row_;
+  }
   /// Blanks the screen in the background colour; cursor to 1,1.
   void clear_screen();
 
@@ -83,6 +88,11 @@ class Console {
   /// OutputLost when it cannot be written (the output is lost for good then;
   /// later output is dropped).
   void flush();
+  /// Before a command is started: output flushed, and input read ahead
+  /// from a file given back to it (its offset set back), so that the
+  /// command reads on where the program stopped reading. finish() gives the
+  /// input back too.
+  void before_command();
   /// A command shared the terminal: the cursor is asked for again.
   void after_shell();
   /// True when stdout is a terminal smaller than the 80x25 screen; then
@@ -116,17 +126,48 @@ class Console {
     char bytes[4] = {' ', 0, 0, 0};
     std::uint8_t length = 1;
     std::uint8_t fg = 7, bg = 0;
+    std::uint8_t unused = 0;  // eight bytes: a row is filled a word at a time
   };
+  using Row = std::array<Cell, kColumns>;
+  // Bytes read and not yet consumed, taken from the front without moving
+  // the rest.
+  class KeyQueue {
+   public:
+    bool empty() const { return start_ == bytes_.size(); }
+    std::size_t size() const { return bytes_.size() - start_; }
+    char operator[](std::size_t i) const { return bytes_[start_ + i]; }
+    std::string_view view() const { return std::string_view(bytes_).substr(start_); }
+    void drop(std::size_t n) {
+      start_ += n;
+      if (start_ == bytes_.size()) clear();
+    }
+    void clear() {
+      bytes_.clear();
+      start_ = 0;
+    }
+    /// The queue's end, to append to.
+    std::string& back() { return bytes_; }
+
+   private:
+    std::string bytes_;
+    std::size_t start_ = 0;
+  };
+  // Model row r (1 to 25): the rows are a ring, so that scrolling moves none.
+  Row& row_cells(int r) { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
+  const Row& row_cells(int r) const { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
   void put_cell(const char* bytes, int length);
   void flush_when_full();
   void new_line();
   void scroll();
+  void fill_row(Row& row, const Cell& blank);
   void know_cursor();
   void draw_cell(const Cell& cell);
   void emit_color(int fg, int bg);
   void emit_cursor();
   void key_mode(bool on);
-  void refill_keys(int timeout_ms);
+  void refill_keys(int timeout_ms, bool whole_line = false);
+  void took_keys(std::size_t n);
+  void give_back_input();
   std::string take_key();
   std::string read_raw_line();
   std::string edit_line(std::string_view shown);
@@ -137,7 +178,9 @@ class Console {
   void write_screen_file();
 
   Options options_;
-  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  std::array<Row, kRows> cells_{};
+  int top_ = 0;  // the index in cells_ of model row 1
+  Row blank_row_{};  // blanks in the colours of the last row filled
   int row_ = 1, col_ = 1;
   int fg_ = 7, bg_ = 0;
   bool cursor_known_ = true;  // false until the terminal told where it is
@@ -146,7 +189,8 @@ class Console {
   int term_fg_ = -1, term_bg_ = -1;
   int row_offset_ = 0;  // terminal row of model row 1, less one
   std::string out_;
-  std::string keys_;   // bytes read and not yet consumed
+  KeyQueue keys_;
+  terminal::InputState input_state_;  // how the input is read
   bool input_ended_ = false;
   bool end_given_ = false;        // a read of a line or key met the end
   bool transcript_muted_ = false;  // the model changes, the transcript not

@@ -1,9 +1,10 @@
 // Tests of the console without a terminal: the transcript's text, reading at
-// the end of input.
+// the end of input, the screen's rows.
 #include "common/console.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,6 +126,73 @@ TEST(ConsoleEndOfInput, WithoutTheRuleEveryReadGivesNothing) {
   }
   EXPECT_TRUE(console->input_ended());
 }
+
+// {==== The screen's rows: a ring that scrolls without moving rows ====
+
+// Row r (from 1) of a screen dump, without its trailing blanks; the
+// background digits of that row.
+std::string dump_row(const std::string& dump, int r) {
+  std::string row = dump.substr(static_cast<std::size_t>(r - 1) * 81, 80);
+  return row.erase(row.find_last_not_of(' ') + 1);
+}
+std::string dump_backgrounds(const std::string& dump, int r) {
+  return dump.substr(static_cast<std::size_t>(50 + r - 1) * 81, 80);
+}
+
+TEST(ConsoleScreen, ScrollingKeepsTheLast25RowsInOrder) {
+  const struct {
+    int lines;              // "line 1" to "line N", each with its line end
+    const char* top;        // row 1 afterwards
+    const char* bottom;     // row 24 (row 25 holds the cursor, blank)
+  } cases[] = {
+      {3, "line 1", ""},
+      {24, "line 1", "line 24"},
+      {25, "line 2", "line 25"},  // the 25th line end scrolls once
+      {26, "line 3", "line 26"},
+      {60, "line 37", "line 60"},
+      {101, "line 78", "line 101"},  // the ring wrapped four times
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    PipeConsole console;
+    for (int i = 1; i <= c.lines; ++i) console->print_line("line " + std::to_string(i));
+    const std::string dump = console->screen_dump();
+    EXPECT_EQ(dump_row(dump, 1), c.top);
+    EXPECT_EQ(dump_row(dump, 24), c.bottom);
+    EXPECT_EQ(console->cursor_row(), std::min(c.lines + 1, 25));
+  }
+}
+
+TEST(ConsoleScreen, RowsScrolledInTakeTheColoursInForce) {
+  PipeConsole console;
+  for (int i = 0; i < 30; ++i) console->print_line("x");
+  console->set_color(7, 1);
+  console->print_line("blue");  // scrolls a row in on background 1
+  console->set_color(7, 2);
+  console->print_line("green");
+  const std::string dump = console->screen_dump();
+  EXPECT_EQ(dump_row(dump, 23), "blue");
+  EXPECT_EQ(dump_backgrounds(dump, 23), "1111" + std::string(76, '0'));  // came in on 0
+  EXPECT_EQ(dump_backgrounds(dump, 24), "22222" + std::string(75, '1'));  // came in on 1
+  EXPECT_EQ(dump_backgrounds(dump, 25), std::string(80, '2'));
+  console->clear_screen();  // the ring starts again at row 1
+  console->print_line("top");
+  EXPECT_EQ(dump_row(console->screen_dump(), 1), "top");
+  EXPECT_EQ(console->cursor_row(), 2);
+}
+
+TEST(ConsoleScreen, LongTextWrapsAndScrolls) {
+  PipeConsole console;
+  for (int i = 0; i < 24; ++i) console->print_line("");
+  console->print_text(std::string(80, 'a') + std::string(5, 'b'));  // wraps at 80, scrolling once
+  const std::string dump = console->screen_dump();
+  EXPECT_EQ(dump_row(dump, 24), std::string(80, 'a'));
+  EXPECT_EQ(dump_row(dump, 25), "bbbbb");
+  EXPECT_EQ(console.transcript(), std::string(24, '\n') + std::string(80, 'a') + "bbbbb");
+}
+
+// }====
+
 
 }  // namespace
 }  // namespace vx

@@ -195,13 +195,15 @@ bool entry_exists(const std::string& path) {
 
 namespace {
 
-void stamp_of(const struct stat& st, FileStamp& stamp) {
+FileStamp stamp_of(const struct stat& st) {
   constexpr std::int64_t kNanoseconds = 1000000000;
+  FileStamp stamp;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.size = st.st_size;
   stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * kNanoseconds + st.st_mtim.tv_nsec;
   stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * kNanoseconds + st.st_ctim.tv_nsec;
+  return stamp;
 }
 
 }  // namespace
@@ -209,14 +211,14 @@ void stamp_of(const struct stat& st, FileStamp& stamp) {
 bool file_stamp(const std::string& path, FileStamp& stamp) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
-  stamp_of(st, stamp);
+  stamp = stamp_of(st);
   return true;
 }
 
 bool file_stamp(int fd, FileStamp& stamp) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return false;
-  stamp_of(st, stamp);
+  stamp = stamp_of(st);
   return true;
 }
 

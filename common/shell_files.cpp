@@ -186,6 +186,17 @@ void check_plain_file(const std::string& name) {
 
 void set_output_write_for_tests(OutputWrite write) { g_output_write = write; }
 
+bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns) {
+  // File systems keep times in steps: of the kernel's clock tick (a few
+  // milliseconds) where they keep finer times, else of one or two seconds.
+  // A change within the step of the last one keeps the times.
+  constexpr std::int64_t kNanoseconds = 1000000000;
+  constexpr std::int64_t kTickStep = kNanoseconds / 20, kSecondsStep = 2 * kNanoseconds;
+  const bool whole_seconds = stamp.modified_ns % kNanoseconds == 0 && stamp.changed_ns % kNanoseconds == 0;
+  const std::int64_t step = whole_seconds ? kSecondsStep : kTickStep;
+  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - step;
+}
+
 // ---- TextInput ----
 
 namespace {
@@ -258,6 +269,8 @@ void TextInput::opened(int fd, const std::string& path, const std::string& shown
   start_ = end_ = 0;
   ended_ = false;
 }
+
+bool TextInput::stamp(FileStamp& stamp) const { return fd_ >= 0 && file_stamp(fd_, stamp); }
 
 void TextInput::seek_byte(long position) {
   if (fd_ < 0) throw Failure("seek_byte", "file not open");

@@ -115,8 +115,15 @@ struct FileStamp {
 /// The stamp of the file `path` names (taken as it is); false when it cannot
 /// be examined.
 bool file_stamp(const std::string& path, FileStamp& stamp);
-/// The stamp of the file the descriptor `fd` stands for.
+/// The stamp of the open file `fd` (a descriptor of host_files.h).
 bool file_stamp(int fd, FileStamp& stamp);
+/// True when a stamp taken at `now_ns` (real time, nanoseconds since 1970)
+/// tells every later change: its times lie so far back that a change made
+/// since gets other times, in the steps the file system's clock takes (a
+/// tick where it keeps nanoseconds, else up to two seconds). A file changed
+/// just before it was examined can be changed again with the same size and
+/// times: its stamp is not settled.
+bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns);
 
 /// Deletes a file (name resolved case-blind, `typed` as for resolve_name);
 /// a missing file is a failure.
@@ -167,6 +174,8 @@ class TextInput {
   bool is_open() const { return fd_ >= 0; }
   /// The name under which the file was found.
   const std::string& path() const { return path_; }
+  /// The stamp of the open file; false when it cannot be examined.
+  bool stamp(FileStamp& stamp) const;
   /// Next read starts at that byte, 1 being the first.
   void seek_byte(long position);
   /// True when no further line can be read.

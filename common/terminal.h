@@ -59,12 +59,48 @@ void restore();
 /// What a read of the input gave.
 enum class Input { kRead, kTimeout, kEnded };
 
+/// What a read of input that is no terminal may take: a key, or the bytes
+/// up to and with the next line end. Never more than that from input that
+/// others read too (a pipe): a command the program starts, or whoever reads
+/// after it, finds every byte the program did not take. From a file more may
+/// be read ahead, which give_back_input returns.
+enum class Want { kKey, kLine };
+
+/// What read_input keeps about one input from one read to the next (what
+/// kind of file it is; POSIX: a pipe of its own that shows what waits in
+/// another). One per console.
+class InputState {
+ public:
+  enum class Kind { kUnknown, kFile, kPipe, kStream };
+  InputState() = default;
+  ~InputState();
+  InputState(const InputState&) = delete;
+  InputState& operator=(const InputState&) = delete;
+  /// True when what was read ahead can be given back (a file).
+  bool gives_back() const { return kind == Kind::kFile; }
+
+  Kind kind = Kind::kUnknown;
+  int peek_read = -1, peek_write = -1;
+};
+
 /// Waits up to `timeout_ms` (-1: no limit) for input on `fd` and appends it
 /// to `keys`. `terminal` (stdin is the terminal, in key mode): one key, a
 /// character (UTF-8) or NUL and the DOS scan code for arrows and function
-/// keys, nothing for input that names no key; else one byte. kTimeout also
-/// when the program was continued after a stop meanwhile (take_continued).
-Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys);
+/// keys, nothing for input that names no key. Else what `want` allows
+/// (POSIX: from a file a block of 64 KiB, without waiting; from a pipe a
+/// line in one piece, or a byte; anything else a byte, read without poll
+/// when there is no limit, as shells read). kTimeout also when the program
+/// was continued after a stop meanwhile (take_continued).
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want want, InputState& state);
+
+/// Gives the last `unread` bytes read from `fd`, a file, back to it: its
+/// offset moves back by that much. False where that cannot be done.
+bool give_back_input(int fd, std::size_t unread, InputState& state);
+
+/// What end_as_interrupted must give back to stdin, a file: `count` bytes
+/// read ahead from `fd` that the program has not taken. The console tells
+/// after every read and take.
+void note_unread_input(int fd, long count);
 
 /// Writes bytes (UTF-8 text and escape sequences) to `fd`, the terminal or
 /// a pipe or file: the number written, or -1 with errno set. A descriptor

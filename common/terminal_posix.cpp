@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,6 +31,9 @@ volatile sig_atomic_t g_output_terminal = 0;
 volatile sig_atomic_t g_attributes_set = 0;
 volatile sig_atomic_t g_at_line_start = 0;
 volatile sig_atomic_t g_continued = 0;
+// Bytes read ahead from stdin, a file, and not taken: given back at the end.
+volatile sig_atomic_t g_unread_fd = -1;
+volatile sig_atomic_t g_unread_count = 0;
 
 void write_all(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
@@ -138,7 +142,14 @@ void end_as_interrupted(int sig, bool line_end) {
     }
   }
   if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  if (g_unread_count > 0) ::lseek(g_unread_fd, -static_cast<off_t>(g_unread_count), SEEK_CUR);
   _exit(128 + sig);
+}
+
+void note_unread_input(int fd, long count) {
+  g_unread_count = 0;  // never a count for another file's offset
+  g_unread_fd = fd;
+  g_unread_count = static_cast<sig_atomic_t>(count);
 }
 
 void note_output(bool attributes_set, bool at_line_start) {
@@ -188,13 +199,95 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
-  if (!readable(fd, timeout_ms)) return Input::kTimeout;
-  const int byte = read_one(fd);
-  if (byte < 0) return Input::kEnded;
-  if (terminal) keys += decode_key(byte, [fd] { return next_in_sequence(fd); });
-  else keys.push_back(static_cast<char>(byte));
-  return Input::kRead;
+namespace {
+
+// Reads up to `size` bytes to the end of `keys`.
+Input read_into(int fd, std::string& keys, std::size_t size) {
+  const std::size_t had = keys.size();
+  keys.resize(had + size);
+  const ssize_t n = ::read(fd, keys.data() + had, size);
+  keys.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  if (n > 0) return Input::kRead;
+  if (n < 0 && errno == EINTR) return Input::kTimeout;  // a stop and fg, say: read again
+  return Input::kEnded;
+}
+
+// The bytes of a pipe up to and with the next line end, in three calls
+// instead of one per byte: tee() copies what waits in the pipe into a pipe
+// of our own without taking it, then exactly the line is read. False when
+// tee() cannot do that here: from then on the pipe is read byte by byte.
+bool read_line_from_pipe(int fd, std::string& keys, InputState& state, Input& result) {
+  if (state.peek_read < 0) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    state.peek_read = fds[0];
+    state.peek_write = fds[1];
+  }
+  constexpr std::size_t kPeek = 4096;
+  const ssize_t shown = ::tee(fd, state.peek_write, kPeek, 0);  // waits for bytes
+  if (shown < 0) {
+    if (errno != EINTR) return false;
+    result = Input::kTimeout;
+    return true;
+  }
+  if (shown == 0) {
+    result = Input::kEnded;
+    return true;
+  }
+  char seen[kPeek];
+  std::size_t got = 0;
+  while (got < static_cast<std::size_t>(shown)) {  // our own pipe is always emptied
+    const ssize_t n = ::read(state.peek_read, seen + got, static_cast<std::size_t>(shown) - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  const void* end = std::memchr(seen, '\n', got);
+  const std::size_t line = end ? static_cast<std::size_t>(static_cast<const char*>(end) - seen) + 1 : got;
+  do {
+    result = read_into(fd, keys, line);
+  } while (result == Input::kTimeout);
+  return true;
+}
+
+}  // namespace
+
+InputState::~InputState() {
+  if (peek_read >= 0) ::close(peek_read);
+  if (peek_write >= 0) ::close(peek_write);
+}
+
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want want, InputState& state) {
+  if (terminal) {
+    if (!readable(fd, timeout_ms)) return Input::kTimeout;
+    const int byte = read_one(fd);
+    if (byte < 0) return Input::kEnded;
+    keys += decode_key(byte, [fd] { return next_in_sequence(fd); });
+    return Input::kRead;
+  }
+  using Kind = InputState::Kind;
+  if (state.kind == Kind::kUnknown) {
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    state.kind = known && S_ISREG(st.st_mode)    ? Kind::kFile
+                 : known && S_ISFIFO(st.st_mode) ? Kind::kPipe
+                                                 : Kind::kStream;
+  }
+  // A file is read without waiting; anything else waits, for as long as the
+  // limit says (without one, the read itself waits).
+  if (state.kind != Kind::kFile && timeout_ms >= 0 && !readable(fd, timeout_ms)) return Input::kTimeout;
+  if (state.kind == Kind::kFile) return read_into(fd, keys, 64 * 1024);
+  if (state.kind == Kind::kPipe && want == Want::kLine) {
+    Input result;
+    if (read_line_from_pipe(fd, keys, state, result)) return result;
+    state.kind = Kind::kStream;
+  }
+  return read_into(fd, keys, 1);
+}
+
+bool give_back_input(int fd, std::size_t unread, InputState& state) {
+  if (!state.gives_back()) return false;
+  return unread == 0 || ::lseek(fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0;
 }
 
 long long write_output(int fd, const char* data, std::size_t size) {

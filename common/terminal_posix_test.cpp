@@ -1,11 +1,18 @@
 // The POSIX terminal's keys as read from the descriptor: a whole escape
 // sequence is taken as one key (key_decoder_test.cpp has every sequence).
+// Input that is no terminal: a file read ahead and given back, a pipe never
+// read past what a read may take; the console over both.
 #include "common/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "common/console.h"
 #include "common/test_host.h"
 
 namespace vx::terminal {
@@ -24,13 +31,141 @@ TEST(TerminalInput, TakesAWholeSequenceAsOneKey) {
     SCOPED_TRACE(c.bytes);
     const int fd = test_host::pipe_holding(c.bytes);
     std::string key, rest;
-    EXPECT_EQ(read_input(fd, true, 0, key), Input::kRead);
+    InputState state;
+    EXPECT_EQ(read_input(fd, true, 0, key, Want::kKey, state), Input::kRead);
     EXPECT_EQ(key, c.key);
-    EXPECT_EQ(read_input(fd, false, 0, rest), Input::kEnded);
+    EXPECT_EQ(read_input(fd, false, 0, rest, Want::kKey, state), Input::kEnded);
     EXPECT_EQ(rest, "");
     test_host::close_descriptor(fd);
   }
 }
+
+// {==== Input that is no terminal: what the console takes and leaves ====
+
+// A file of `text` opened for reading, removed when done.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& text) {
+    char name[] = "/tmp/vx_console_input_XXXXXX";
+    fd_ = ::mkstemp(name);
+    EXPECT_GE(fd_, 0);
+    ::unlink(name);
+    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~InputFile() { ::close(fd_); }
+  int fd() const { return fd_; }
+  long offset() const { return static_cast<long>(::lseek(fd_, 0, SEEK_CUR)); }
+
+ private:
+  int fd_;
+};
+
+Console::Options reading_from(int fd) {
+  Console::Options options;
+  options.out_fd = test_host::null_descriptor();
+  options.in_fd = fd;
+  return options;
+}
+
+TEST(PlainInput, WhatAReadTakes) {
+  const struct {
+    const char* bytes;
+    bool file;   // else a pipe
+    Want want;
+    const char* taken;
+    long left;   // bytes left unread (a pipe) or behind the offset (a file)
+  } cases[] = {
+      {"ab\ncd\n", false, Want::kKey, "a", 5},
+      {"ab\ncd\n", false, Want::kLine, "ab\n", 3},
+      {"ab", false, Want::kLine, "ab", 0},
+      {"ab\ncd\n", true, Want::kKey, "ab\ncd\n", 0},  // a file: a block
+      {"ab\ncd\n", true, Want::kLine, "ab\ncd\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes) + (c.file ? " file" : " pipe"));
+    InputState state;
+    std::string keys;
+    if (c.file) {
+      InputFile file(c.bytes);
+      EXPECT_EQ(read_input(file.fd(), false, -1, keys, c.want, state), Input::kRead);
+      EXPECT_EQ(keys, c.taken);
+      EXPECT_TRUE(state.gives_back());
+      EXPECT_TRUE(give_back_input(file.fd(), 3, state));  // all but "ab\n"
+      EXPECT_EQ(file.offset(), 3);
+    } else {
+      const int fd = test_host::pipe_holding(c.bytes);
+      EXPECT_EQ(read_input(fd, false, -1, keys, c.want, state), Input::kRead);
+      EXPECT_EQ(keys, c.taken);
+      EXPECT_FALSE(give_back_input(fd, 1, state));
+      std::string rest(16, '\0');
+      const ssize_t n = ::read(fd, rest.data(), rest.size());
+      EXPECT_EQ(std::max<ssize_t>(n, 0), c.left);
+      test_host::close_descriptor(fd);
+    }
+  }
+}
+
+TEST(ConsoleInput, AFileGetsBackWhatWasReadAhead) {
+  InputFile file("one\ntwo\nthree\n");
+  Console::Options options = reading_from(file.fd());
+  {
+    Console console(options);
+    EXPECT_EQ(console.read_line("", false), "one");
+    console.before_command();  // a command reads on from here
+    EXPECT_EQ(file.offset(), 4);
+    EXPECT_EQ(console.read_line("", false), "two");
+    console.wait_key();  // takes "t"
+  }  // the end gives back the rest
+  EXPECT_EQ(file.offset(), 9);
+}
+
+TEST(ConsoleInput, ACommandThatReadsLeavesTheRestForTheConsole) {
+  InputFile file("one\ntwo\nthree\n");
+  Console::Options options = reading_from(file.fd());
+  Console console(options);
+  EXPECT_EQ(console.read_line("", false), "one");
+  console.before_command();
+  char taken[4];
+  EXPECT_EQ(::read(file.fd(), taken, 4), 4);  // the command takes "two\n"
+  EXPECT_EQ(console.read_line("", false), "three");
+}
+
+TEST(ConsoleInput, APipeKeepsWhatLiesBehindTheLine) {
+  const struct {
+    const char* keys;
+    bool line;          // read a line (else a key)
+    const char* taken;  // by the console
+    const char* left;   // in the pipe
+  } cases[] = {
+      {"a\nb\nc\n", true, "a", "b\nc\n"},
+      {"first line\r\nsecond", true, "first line", "second"},
+      {"no line end", true, "no line end", ""},
+      {"xy\n", false, "", "y\n"},  // a key is one byte
+      {"\n\nz", true, "", "\nz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const std::string keys = c.keys;
+    ASSERT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    ::close(in[1]);
+    Console::Options options = reading_from(in[0]);
+    {
+      Console console(options);
+      if (c.line) EXPECT_EQ(console.read_line("", false), c.taken);
+      else console.wait_key();
+    }
+    std::string left(64, '\0');
+    const ssize_t n = ::read(in[0], left.data(), left.size());
+    left.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    EXPECT_EQ(left, c.left);
+    ::close(in[0]);
+  }
+}
+
+// }====
 
 }  // namespace
 }  // namespace vx::terminal

@@ -63,7 +63,15 @@ void enter_key_mode() {}
 void leave_key_mode() {}
 void restore() {}
 
-Input read_input(int /*fd*/, bool terminal, int timeout_ms, std::string& keys) {
+// The page's keys come one at a time: nothing is read ahead, nothing needs
+// giving back.
+InputState::~InputState() = default;
+
+bool give_back_input(int, std::size_t unread, InputState&) { return unread == 0; }
+
+void note_unread_input(int, long) {}
+
+Input read_input(int /*fd*/, bool terminal, int timeout_ms, std::string& keys, Want, InputState&) {
   if (!key_within(timeout_ms)) return Input::kTimeout;
   const int byte = vx_web_read_key();
   if (byte < 0) return Input::kEnded;

@@ -273,7 +273,15 @@ void restore() {
   g_key_mode_depth = 0;
 }
 
-Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys) {
+// Input that is no console is read a byte at a time here, whatever it is:
+// nothing is read ahead, so nothing needs giving back.
+InputState::~InputState() = default;
+
+bool give_back_input(int, std::size_t unread, InputState&) { return unread == 0; }
+
+void note_unread_input(int, long) {}
+
+Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want, InputState&) {
   HANDLE in = handle_of(fd);
   if (terminal && is_console(in)) return read_console_key(in, timeout_ms, keys);
   if (!terminal) return read_plain_byte(fd, timeout_ms, keys);

@@ -1,8 +1,14 @@
 // The variable table of a running script: slots 0 to 500 of names and text
 // values. Slots 1 to 3 hold the built-ins, 4 to 500 the declared variables.
+//
+// Beside each value the table keeps a count of its writes and, where it is
+// known, the value as a number (to_number of the text), so that statements
+// carried out again and again neither compare nor parse what has not changed;
+// a counter's text is written only when someone reads it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,9 +22,24 @@ class VariableTable {
   static constexpr int kNotFound = -1;
   static constexpr int kOwnName = 1, kCommandLine = 2, kCursorRow = 3;
 
+  /// The answer of an earlier lookup of one name, kept beside the name.
+  struct Lookup {
+    std::int16_t slot = kNotFound;
+    bool lasting = false;  // a slot found for a name that is not empty
+    /// When it was asked: renames_ for a lasting answer, else names_written_.
+    std::uint32_t asked = ~0u;
+  };
+
   /// The first slot from 1 to 500 whose name equals `name` exactly (case
   /// counts), or kNotFound. The empty name finds the first free slot.
   int find_variable(std::string_view name) const;
+  /// True when `kept`, an answer of find_variable(name, kept), holds still:
+  /// a slot found for a name that is not empty stays the first one, because
+  /// declarations only fill slots behind it; any other answer holds until
+  /// the next declaration.
+  bool holds(const Lookup& kept) const { return kept.asked == (kept.lasting ? renames_ : names_written_); }
+  /// find_variable(name), the answer kept in `kept`.
+  int find_variable(std::string_view name, Lookup& kept) const;
 
   /// Stores `name` in the next free slot, whatever slots already hold it.
   /// Past slot 500 nothing is stored (the declaration is lost).
@@ -26,20 +47,87 @@ class VariableTable {
 
   /// Sets the name and value of a built-in slot.
   void set_builtin(int slot, std::string_view name, std::string_view value);
-  /// Gives a slot `value` again (nothing is copied when it holds it still).
-  void reset_value(int slot, std::string_view value) {
-    if (values_[slot] != value) values_[slot].assign(value);
-  }
 
-  const std::string& name(int slot) const { return names_[slot]; }
-  std::string& value(int slot) { return values_[slot]; }
-  const std::string& value(int slot) const { return values_[slot]; }
+  const std::string& name(int slot) const { return slots_[slot].name; }
+  const std::string& value(int slot) const {
+    const Slot& s = slots_[slot];
+    if (s.text_behind) write_text(s);
+    return s.value;
+  }
   int next_free() const { return next_free_; }
 
+  /// Counts the writes to a slot's value: while it is unchanged, so is the
+  /// value.
+  std::uint32_t version(int slot) const { return slots_[slot].version; }
+
+  /// The value becomes `text`.
+  void set_value(int slot, std::string_view text) {
+    Slot& s = slots_[slot];
+    s.value.assign(text);
+    changed(s);
+  }
+  /// Gives a slot `text` again; nothing is written when it holds it still.
+  void reset_value(int slot, std::string_view text) {
+    if (value(slot) != text) set_value(slot, text);
+  }
+  /// `text` is appended to the value.
+  void append_value(int slot, std::string_view text) {
+    Slot& s = slots_[slot];
+    if (s.text_behind) write_text(s);
+    s.value.append(text);
+    changed(s);
+  }
+  /// The value becomes number_text(x). A whole number of a magnitude below
+  /// 10000000 is kept as the number: its text, which to_number reads back
+  /// as that number exactly, is written when it is first read.
+  void set_number(int slot, float x) {
+    Slot& s = slots_[slot];
+    if (x > -1e7f && x < 1e7f && static_cast<float>(static_cast<long>(x)) == x) {
+      s.number = x + 0.0f;  // -0 is written " 0", which reads as +0
+      s.number_known = s.whole = s.text_behind = true;
+      ++s.version;
+    } else {
+      set_number_text(s, x);
+    }
+  }
+
+  /// to_number of the value, parsed once per write.
+  float number(int slot) const {
+    const Slot& s = slots_[slot];
+    if (!s.number_known) parse_number(s);
+    return s.number;
+  }
+  /// True when the value is number_text(x) of a whole number x of a
+  /// magnitude below 10000000 that set_number wrote: two such values are
+  /// equal texts exactly when they are equal numbers.
+  bool whole_number(int slot, float& x) const {
+    const Slot& s = slots_[slot];
+    x = s.number;
+    return s.whole;
+  }
+
  private:
-  std::array<std::string, kSlots> names_;
-  std::array<std::string, kSlots> values_;
+  struct Slot {
+    std::string name;
+    mutable std::string value;
+    std::uint32_t version = 0;
+    mutable bool number_known = true;  // `number` is to_number(value); "" is 0
+    bool whole = false;                // see whole_number
+    mutable bool text_behind = false;  // `value` is yet to be written from `number`
+    mutable float number = 0;
+  };
+  static void changed(Slot& s) {
+    ++s.version;
+    s.number_known = s.whole = s.text_behind = false;
+  }
+  static void parse_number(const Slot& s);
+  static void write_text(const Slot& s);
+  static void set_number_text(Slot& s, float x);
+
+  std::array<Slot, kSlots> slots_;
   int next_free_ = kFirstFree;
+  std::uint32_t names_written_ = 0;  // by declare_variable and set_builtin
+  std::uint32_t renames_ = 0;        // by set_builtin
 };
 
 }  // namespace vx

@@ -165,7 +165,7 @@ int Compiler::finish_program(CocFileWriter& writer, bool ended_by_end) {
 
   // The linker shares the console and the terminal; it is started whatever
   // the error counter says, with the output name as one argument.
-  console_.flush();
+  console_.before_command();
   const int linker_status = start_program(linker_program(), {output_name_});
   // An interrupted linker ends the compiler as an interrupt would: nothing
   // more is printed, and the status says so.

@@ -54,7 +54,7 @@ void open_in_editor(Console& console, const std::string& file) {
   const EditorCommand editor = editor_command(environment("VISUAL"), environment("EDITOR"));
   std::vector<std::string> args = editor.args;
   args.push_back(editor_file_argument(file));
-  console.flush();
+  console.before_command();
   try {
     start_program(editor.program, args);
   } catch (const Failure&) {

@@ -2,7 +2,6 @@
 // the end statements, the unmatched-line report and the usage handler.
 #include "interpreter/interpreter.h"
 
-#include <array>
 #include <cstdio>
 
 #include "common/failure.h"
@@ -18,16 +17,14 @@ namespace {
 // comment, ENDING ends the program). A match is the statement's kind.
 constexpr auto kKeywordIndex =
     index_keywords(kStatements, [](const StatementInfo& row) { return row.interpreted; });
-constexpr int kNoKeyword = static_cast<int>(kStatements.size());
-
-int match_keyword(std::string_view text) {
-  return static_cast<int>(find_keyword(kKeywordIndex, text));
-}
+constexpr std::size_t kNoKeyword = kStatements.size();
 
 // Statements during which the script file may be changed by someone else.
-bool may_change_files(Statement kind) {
-  return kind == Statement::kShell || kind == Statement::kInput || kind == Statement::kPause;
-}
+constexpr std::uint32_t kMayChangeFiles = 1u << static_cast<int>(Statement::kShell) |
+                                          1u << static_cast<int>(Statement::kInput) |
+                                          1u << static_cast<int>(Statement::kPause);
+static_assert(kStatements.size() <= 32);
+bool may_change_files(Statement kind) { return (kMayChangeFiles >> static_cast<int>(kind)) & 1u; }
 
 }  // namespace
 
@@ -54,31 +51,24 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   // The usage handler is armed before the script is first opened and stays
   // armed for the whole run: every failing operation ends here.
   try {
-    open_script();
+    script_.open(script_name_, typed_);
+    start_from_top();
     long lines_run = 0;
+    const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
     while (next_line_ < script_.line_count()) {
-      if (line_limit_ > 0 && ++lines_run > line_limit_) break;
-      engine_.refresh_cursor_row();
+      if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
       current_index_ = index;
       line_number_ += 1;
-      const std::string& line = script_.line(index);
-      if (line.empty()) continue;
-      const std::string_view statement_text = trim_blanks(line);
-      int keyword = script_.tag(index);
-      if (keyword < 0) {
-        keyword = match_keyword(statement_text);
-        script_.set_tag(index, keyword);
-      }
-      if (trace_.on()) [[unlikely]] trace_line(index, statement_text, keyword);
-      switch (execute_line(statement_text, keyword)) {
-        case Flow::kNext: break;
-        case Flow::kJump:
-          jump_pending_ = true;
-          open_script();
-          break;
-        case Flow::kEnd: return 0;
-      }
+      if (script_.line_is_empty(index)) continue;
+      const std::int32_t code = script_.code(index);
+      const std::size_t first =
+          code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
+      // Before the line is read, as the rules say: nothing since moved the
+      // cursor. Only once a statement names csrlin can anyone see it.
+      if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
+      if (watched && trace_.on()) [[unlikely]] trace_line(index, first);
+      if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;
   } catch (const Failure& failure) {
@@ -103,64 +93,94 @@ void Interpreter::report_failed_line(const Failure& failure) {
                static_cast<int>(statement.size()), statement.data(), reason.c_str());
 }
 
-// Opening the script, at start-up and for every GOTO: the built-ins get their
-// start values, the line count starts again, and a pending jump reads forward
-// to the first line that, trimmed, equals the label sought; nothing is
-// carried out on the way. Without such a line the run ends at the end of the
-// script.
-void Interpreter::open_script() {
-  script_.open(script_name_, typed_);
-  // The built-ins were named in run(); only their values can have changed
-  // since (csrlin keeps its own).
+// Opening the script, at start-up and for every GOTO (start_from_top): the
+// built-ins get their start values and the line count starts again.
+void Interpreter::reset_builtins() {
   variables_.reset_value(VariableTable::kOwnName, own_name_);
+  own_name_version_ = variables_.version(VariableTable::kOwnName);
   variables_.reset_value(VariableTable::kCommandLine, "");
-  next_line_ = 0;
-  line_number_ = 0;
-  if (jump_pending_) {
-    jump_pending_ = false;
-    const std::size_t found = script_.find_label(label_sought_);
-    next_line_ = found == ScriptFile::kNoLine ? script_.line_count() : found + 1;
-    line_number_ = static_cast<float>(next_line_);
+  command_line_version_ = variables_.version(VariableTable::kCommandLine);
+}
+
+// The statement step, decoded once per line: the keyword decides; a true IF
+// hands the rest of its line back here as a statement of its own, decoded
+// right behind it. Returns the index of the line's first statement.
+std::size_t Interpreter::decode_line(std::size_t index) {
+  DecodedProgram& program = script_.program();
+  const std::size_t first = program.size();
+  std::string_view text = trim_blanks(script_.line(index));
+  for (;;) {
+    const std::size_t keyword = find_keyword(kKeywordIndex, text);
+    if (keyword == kNoKeyword) {
+      program.statement(program.add_statement(Statement::kRemark, text)).matched = false;
+      break;
+    }
+    const Statement kind = static_cast<Statement>(keyword);
+    const std::size_t at = engine_.decode(kind, text, statement_info(kind).operand_column - 1, program);
+    if (kind != Statement::kIf || program.statement(at).fails) break;
+    text = trim_blanks(program.guarded(at));
+  }
+  script_.set_code(index, first);
+  return first;
+}
+
+// Carries out a line's statements: each true IF goes on with the next one,
+// under the same line number.
+Interpreter::Flow Interpreter::run_line(std::size_t first) {
+  DecodedProgram& program = script_.program();
+  for (std::size_t i = first;; i = program.next(i)) {
+    const DecodedStatement& s = program.statement(i);
+    if (!s.matched) {
+      unmatched_line(s.text());
+      return Flow::kNext;
+    }
+    switch (engine_.run(program, i)) {
+      case Outcome::kNext:
+      case Outcome::kMalformed:
+        if (may_change_files(s.kind)) script_.check_next_open();
+        return Flow::kNext;
+      case Outcome::kEnd: return Flow::kEnd;
+      case Outcome::kJump:
+        jump(i);
+        return Flow::kNext;
+      case Outcome::kGuarded: break;
+    }
   }
 }
 
-// The statement step: the keyword decides; a true IF hands the rest of its
-// line back here as a statement of its own, under the same line number.
-Interpreter::Flow Interpreter::execute_line(std::string_view statement_text, int keyword) {
-  for (;;) {
-    if (keyword == kNoKeyword) {
-      unmatched_line(statement_text);
-      return Flow::kNext;
+// GOTO: the script opened again, and read forward to the first line that,
+// trimmed, equals the label sought; nothing is carried out on the way.
+// Without such a line the run ends at the end of the script. While the
+// lines are kept, the GOTO keeps where its label stands.
+void Interpreter::jump(std::size_t statement) {
+  std::size_t found;
+  if (script_.reopen()) {
+    DecodedProgram& program = script_.program();
+    std::int32_t& target = program.statement(statement).target;
+    if (target == DecodedStatement::kNoTarget) {
+      const std::size_t line = script_.find_label(program.label(statement));
+      target = static_cast<std::int32_t>(line == ScriptFile::kNoLine ? script_.line_count() : line + 1);
     }
-    const Statement kind = static_cast<Statement>(keyword);
-    const int base = statement_info(kind).operand_column - 1;
-    const Outcome outcome = engine_.execute(kind, statement_text, base);
-    if (may_change_files(kind)) script_.forget();
-    switch (outcome) {
-      case Outcome::kNext:
-      case Outcome::kMalformed: return Flow::kNext;
-      case Outcome::kEnd: return Flow::kEnd;
-      case Outcome::kJump:
-        label_sought_ = engine_.label();
-        return Flow::kJump;
-      case Outcome::kGuarded:
-        statement_text = trim_blanks(statement_text.substr(engine_.guarded_start()));
-        keyword = match_keyword(statement_text);
-        break;
-    }
+    found = static_cast<std::size_t>(target);
+  } else {
+    // Read anew: the GOTO went with the text read before, its label did not.
+    const std::size_t line = script_.find_label(script_.program_read_before().label(statement));
+    found = line == ScriptFile::kNoLine ? script_.line_count() : line + 1;
   }
+  start_from_top();
+  next_line_ = found;
+  line_number_ = static_cast<float>(found);
 }
 
 // "+ script:line: statement" for every line carried out; comments and label
 // lines do nothing and are left out.
-void Interpreter::trace_line(std::size_t index, std::string_view statement_text, int keyword) {
-  if (keyword != kNoKeyword && (static_cast<Statement>(keyword) == Statement::kRemark ||
-                                static_cast<Statement>(keyword) == Statement::kLabel))
-    return;
+void Interpreter::trace_line(std::size_t index, std::size_t first) {
+  const DecodedStatement& s = script_.program().statement(first);
+  if (s.matched && (s.kind == Statement::kRemark || s.kind == Statement::kLabel)) return;
   // The command tail is in upper case: the name as the file is found.
   if (trace_name_.empty()) trace_name_ = base_name(resolve_name(script_name_, false, typed_));
   std::string where = trace_name_ + ":" + std::to_string(index + 1);
-  trace_.write(where, statement_text);
+  trace_.write(where, trim_blanks(script_.line(index)));
 }
 
 void Interpreter::unmatched_line(std::string_view statement_text) {

@@ -1,14 +1,16 @@
 // vxi: runs a script source file line by line. A GOTO reads the script again
-// from the top up to the label line (the lines are kept while the file does
-// not change, so that this costs no reading).
+// from the top up to the label line; the lines are kept, decoded, while the
+// file does not change, and each GOTO remembers where its label stands, so
+// that a jump costs neither reading nor searching.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "common/console.h"
-#include "common/trace.h"
 #include "common/failure.h"
+#include "common/trace.h"
 #include "common/variable_table.h"
 #include "interpreter/script_file.h"
 #include "language/statement_engine.h"
@@ -36,12 +38,23 @@ class Interpreter {
   int run(const std::string& script_name, std::string_view typed = {});
 
  private:
-  enum class Flow { kNext, kJump, kEnd };
-  void open_script();
-  Flow execute_line(std::string_view statement_text, int keyword);
+  enum class Flow { kNext, kEnd };
+  void start_from_top() {
+    // The built-ins were named in run(); only their values can have changed
+    // since (csrlin keeps its own).
+    if (variables_.version(VariableTable::kOwnName) != own_name_version_ ||
+        variables_.version(VariableTable::kCommandLine) != command_line_version_)
+      reset_builtins();
+    next_line_ = 0;
+    line_number_ = 0;
+  }
+  void reset_builtins();
+  std::size_t decode_line(std::size_t index);
+  Flow run_line(std::size_t first);
+  void jump(std::size_t statement);
   void unmatched_line(std::string_view statement_text);
   // Out of the line loop: only the test of trace_.on() stays in it.
-  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::string_view statement_text, int keyword);
+  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::size_t first);
   void report_failed_line(const Failure& failure);
 
   Console& console_;
@@ -51,13 +64,14 @@ class Interpreter {
   std::string script_name_;
   std::string typed_;     // the command tail as typed
   std::string own_name_;  // the script name in upper case, for ownname
+  // The write counts of ownname and cmdln when they were last given their
+  // start values: while they are unchanged, so are the values.
+  std::uint32_t own_name_version_ = 0, command_line_version_ = 0;
   long line_limit_ = 0;
   std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
   std::size_t current_index_ = 0;  // of the line being carried out
   float line_number_ = 0;
-  bool jump_pending_ = false;
-  std::string label_sought_;
   Trace trace_;             // VX_TRACE
   std::string trace_name_;  // the script's file name as found, for the trace
 };

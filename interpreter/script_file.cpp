@@ -1,6 +1,8 @@
 // Reading the script, and keeping it while the file does not change.
 #include "interpreter/script_file.h"
 
+#include <algorithm>
+
 #include "common/clock.h"
 #include "common/failure.h"
 
@@ -9,55 +11,104 @@ namespace vx {
 namespace {
 
 // A file edited by someone else is seen at the first opening after this many
-// milliseconds; asking the file system at every GOTO would cost more than
-// the jump itself.
+// milliseconds (and kOpeningsPerClockRead openings); asking the file system
+// at every GOTO would cost more than the jump itself.
 constexpr long long kRecheckMs = 10;
 
 }  // namespace
 
-void ScriptFile::open(const std::string& name, std::string_view typed) {
-  if (loaded_ && name == name_) {
-    const long long now = now_ms();
-    if (now - checked_ms_ < kRecheckMs) return;
-    FileStamp current;
-    if (resolve_name(name, false, typed) == path_ && file_stamp(path_, current) && current == stamp_) {
-      checked_ms_ = now;
-      return;
-    }
+void ScriptFile::Text::append(std::string_view line) {
+  if (line.size() > room - size) {  // the file grew while it was read
+    const std::size_t wanted = std::max(2 * room, size + line.size());
+    std::unique_ptr<char[]> larger(new char[wanted]);
+    std::copy(bytes.get(), bytes.get() + size, larger.get());
+    bytes = std::move(larger);
+    room = wanted;
   }
+  std::copy(line.begin(), line.end(), bytes.get() + size);
+  size += line.size();
+}
+
+ScriptFile::Reading ScriptFile::read(const std::string& name, std::string_view typed) const {
   TextInput input;
   input.open(name, typed);
-  std::vector<std::string> lines;
-  for (std::string_view line; input.next_line(line);) lines.emplace_back(line);
-  FileStamp stamp;
-  if (!file_stamp(input.path(), stamp)) stamp = {};
-  lines_ = std::move(lines);
-  tags_.assign(lines_.size(), -1);
+  Reading reading;
+  reading.path = input.path();
+  // Taken before the lines are read: a change while they are read shows.
+  if (input.stamp(reading.stamp)) reading.settled = stamp_is_settled(reading.stamp, now_real_ns());
+  // One buffer for all lines: they are never longer than the file.
+  reading.text.room = reading.stamp.size > 0 ? static_cast<std::size_t>(reading.stamp.size) : 0;
+  reading.text.bytes.reset(new char[reading.text.room]);
+  for (std::string_view line; input.next_line(line);) {
+    reading.lines.push_back({reading.text.size, static_cast<std::uint32_t>(line.size()), kNotDecoded});
+    reading.text.append(line);
+  }
+  return reading;
+}
+
+bool ScriptFile::same_lines(const Reading& reading) const {
+  if (reading.text.size != text_.size || reading.lines.size() != lines_.size() ||
+      !std::equal(text_.bytes.get(), text_.bytes.get() + text_.size, reading.text.bytes.get()))
+    return false;
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (reading.lines[i].length != lines_[i].length) return false;
+  return true;
+}
+
+void ScriptFile::adopt(Reading&& reading) {
+  // The statements of the reading before stay until the next reading: the
+  // GOTO that led here is one of them, and its label is still sought.
+  std::swap(retired_, program_);
+  retired_text_ = std::move(text_);
+  text_ = std::move(reading.text);
+  lines_ = std::move(reading.lines);
+  path_ = std::move(reading.path);
+  stamp_ = reading.stamp;
+  settled_ = reading.settled;
+  program_.clear();
   labels_.clear();
   labels_indexed_ = false;
-  last_label_found_ = false;
-  name_ = name;
-  path_ = input.path();
-  stamp_ = stamp;
   checked_ms_ = now_ms();
-  loaded_ = true;
+  check_due_ = false;
+}
+
+void ScriptFile::open(const std::string& name, std::string_view typed) {
+  name_ = name;
+  typed_ = typed;
+  adopt(read(name_, typed_));
+}
+
+bool ScriptFile::reopen_asking() {
+  opened_unasked_ = 0;
+  if (!check_due_ && now_ms() - checked_ms_ < kRecheckMs) return true;
+  check_due_ = false;
+  checked_ms_ = now_ms();
+  FileStamp current;
+  if (file_stamp(path_, current) && current == stamp_ && settled_) return true;
+  // Changed, gone, or too recent for the stamp to tell: read it (under the
+  // name found before while it is there) and compare.
+  Reading reading = entry_exists(path_) ? read(path_, {}) : read(name_, typed_);
+  if (same_lines(reading)) {
+    stamp_ = reading.stamp;
+    settled_ = reading.settled;
+    path_ = std::move(reading.path);
+    return true;
+  }
+  adopt(std::move(reading));
+  return false;
 }
 
 std::size_t ScriptFile::find_label(std::string_view label) {
   if (!labels_indexed_) {
+    // The first line wins: emplace keeps a label found before.
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-      std::string_view text = trim_blanks(lines_[i]);
-      if (!text.empty() && text.front() == '%') labels_.emplace(std::string(text), i);
+      const std::string_view text = trim_blanks(line(i));
+      if (!text.empty() && text.front() == '%') labels_.emplace(text.substr(1), i);
     }
     labels_indexed_ = true;
   }
-  // A loop asks for the same label again and again.
-  if (last_label_found_ && label == last_label_) return last_label_line_;
   auto found = labels_.find(label);
-  last_label_.assign(label);
-  last_label_line_ = found == labels_.end() ? kNoLine : found->second;
-  last_label_found_ = true;
-  return last_label_line_;
+  return found == labels_.end() ? kNoLine : found->second;
 }
 
 }  // namespace vx

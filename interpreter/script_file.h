@@ -1,63 +1,115 @@
-// The script as the interpreter reads it: its lines, kept from one opening to
-// the next while the file is unchanged, so that a GOTO, which reads the
-// script again from the top, costs no file reading.
+// The script as the interpreter reads it: its lines in one buffer, each line
+// decoded once into the statements the engine runs, and the label lines
+// found in one pass. All of it is kept from one opening to the next while
+// the file is unchanged, so that a GOTO, which reads the script again from
+// the top, costs neither reading nor decoding.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "common/shell_files.h"
+#include "language/statement_engine.h"
 
 namespace vx {
 
 class ScriptFile {
  public:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  static constexpr std::int32_t kNotDecoded = -1;
 
-  /// Opens the script: reads it, or keeps the lines read before when the
-  /// file is the same and unchanged. `typed` as for resolve_name. Throws
-  /// Failure as TextInput::open does.
+  /// Reads the script (name resolved case-blind, `typed` as for
+  /// resolve_name). Throws Failure as TextInput::open does.
   void open(const std::string& name, std::string_view typed = {});
 
-  /// The next open reads the file again, changed or not: after a command or
-  /// a wait, during which anyone may have edited it.
-  void forget() { loaded_ = false; }
+  /// Opening the script again: true when the lines read before are still
+  /// what the file holds, and kept with their decoded statements and
+  /// labels; false when it was read anew (the statements decoded before,
+  /// and the text they point into, stay until the next reading: a GOTO
+  /// that led here is one of them). The file is asked after
+  /// check_next_open(), and otherwise once every few milliseconds: someone
+  /// else's edit shows at the first opening after that. Throws Failure when
+  /// the file can no longer be read.
+  bool reopen() {
+    if (!check_due_ && ++opened_unasked_ < kOpeningsPerClockRead) return true;
+    return reopen_asking();
+  }
+  /// The next reopen asks the file, however short ago it was asked: after a
+  /// command or a wait, during which anyone may have changed it.
+  void check_next_open() { check_due_ = true; }
 
   /// The name under which the file was found ("" before the first open).
   const std::string& path() const { return path_; }
   std::size_t line_count() const { return lines_.size(); }
-  const std::string& line(std::size_t index) const { return lines_[index]; }
+  bool line_is_empty(std::size_t index) const { return lines_[index].length == 0; }
+  std::string_view line(std::size_t index) const {
+    const Line& line = lines_[index];
+    return {text_.bytes.get() + line.offset, line.length};
+  }
 
-  /// A small number the reader may keep per line (its keyword, say); -1
-  /// until set, and again after the file was read anew.
-  int tag(std::size_t index) const { return tags_[index]; }
-  void set_tag(std::size_t index, int tag) { tags_[index] = static_cast<signed char>(tag); }
+  /// The decoded statements of the lines; views into the lines' text.
+  DecodedProgram& program() { return program_; }
+  /// After a reopen that read the file anew: the statements of the reading
+  /// before, with the text they point into.
+  const DecodedProgram& program_read_before() const { return retired_; }
+  /// The index in program() of the line's first statement, or kNotDecoded.
+  std::int32_t code(std::size_t index) const { return lines_[index].code; }
+  void set_code(std::size_t index, std::size_t code) { lines_[index].code = static_cast<std::int32_t>(code); }
 
   /// The index of the first line that, with blanks removed at both ends,
-  /// equals `label`; kNoLine when there is none.
+  /// is "%" followed by `label`; kNoLine when there is none.
   std::size_t find_label(std::string_view label);
 
  private:
-  std::vector<std::string> lines_;
-  std::vector<signed char> tags_;
-  // Looked up by views, without a string made for each lookup.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct Line {
+    std::size_t offset;
+    std::uint32_t length;
+    std::int32_t code;
   };
-  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> labels_;
+  // Every line of a reading, one after the other: a buffer that stays where
+  // it is, so that views into it hold while it is kept.
+  struct Text {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0, room = 0;
+    void append(std::string_view line);
+  };
+  // A reading of the file: its lines and the stamp taken before they were
+  // read.
+  struct Reading {
+    Text text;
+    std::vector<Line> lines;
+    std::string path;
+    FileStamp stamp;
+    bool settled = false;
+  };
+  // The clock is read once in this many openings: reading it at every GOTO
+  // would cost more than the jump itself.
+  static constexpr int kOpeningsPerClockRead = 16;
+  bool reopen_asking();
+  Reading read(const std::string& name, std::string_view typed) const;
+  bool same_lines(const Reading& reading) const;
+  void adopt(Reading&& reading);
+
+  Text text_;
+  std::vector<Line> lines_;
+  DecodedProgram program_;
+  // program_ and text_ of the reading before (see reopen).
+  DecodedProgram retired_;
+  Text retired_text_;
+  // The label lines: the text behind the "%" (in text_) and the line.
+  std::unordered_map<std::string_view, std::size_t> labels_;
   bool labels_indexed_ = false;
-  std::string last_label_;  // the label last asked for, and its answer
-  std::size_t last_label_line_ = kNoLine;
-  bool last_label_found_ = false;  // whether the two hold for these lines
-  bool loaded_ = false;
-  std::string name_, path_;
-  FileStamp stamp_;  // of the file when it was read
+  std::string name_, typed_, path_;
+  FileStamp stamp_;      // of the file when it was read
+  bool settled_ = false;  // whether the stamp tells every later change
+  bool check_due_ = false;
   long long checked_ms_ = 0;
+  int opened_unasked_ = 0;  // openings since the clock was last read
 };
 
 }  // namespace vx

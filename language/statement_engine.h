@@ -2,15 +2,23 @@
 // engine statement texts from script lines, the runtime module the operands
 // of the code records it finds in its own file. Where the two read a
 // statement differently, a field of `Dialect` says so.
+//
+// A statement is decoded once into the form the engine runs (operands taken
+// apart, names kept with the slot they were found in, literals with their
+// numbers) and then run as often as the program comes by; execute() and
+// execute_record() decode and run in one step.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
-#include "language/statement_table.h"
 #include "common/variable_table.h"
+#include "language/statement_table.h"
 
 namespace vx {
 
@@ -55,57 +63,200 @@ enum class Outcome {
   kMalformed,  // a scan failed (limited scans only)
 };
 
+/// One operand of a decoded statement. Its text lies in the statement's
+/// text, which it names by place. Of the size of a statement: the two share
+/// one array (DecodedProgram), half a cache line each.
+struct alignas(32) DecodedOperand {
+  enum class Form : std::uint8_t {
+    kVariable,   // a name, looked up when the statement runs
+    kLiteral,    // a text (and its number, for the statements that count)
+    kDot,        // ECHO. and ECHOLN.
+    kNothing,    // LET with nothing behind the separator
+    kFirstName,  // a compiled IF's second operand that is not read: the
+                 // first name's text is compared
+  };
+  Form form = Form::kLiteral;
+  char mark = 0;  // CALCVAR: the operator in front of the operand
+  /// IF: the literal is number_text(number) of a whole number of a
+  /// magnitude below 10000000.
+  bool whole = false;
+  float number = 0;  // to_number(text), for literals of counting statements and IF
+  VariableTable::Lookup lookup;  // where the name was found last
+  std::uint32_t offset = 0, length = 0;  // the literal, or the name, in the statement's text
+};
+
+/// One statement as the engine runs it, followed in its program by its
+/// operands. Its texts are views into the program's text, which must
+/// outlive it. Kept small: a loop's statements are read again and again.
+struct alignas(32) DecodedStatement {
+  static constexpr std::int32_t kNoTarget = -1;
+
+  /// The text the statement was decoded from (vxi's unmatched-line report
+  /// shows it).
+  std::string_view text() const { return {text_data, text_size}; }
+  std::string_view text_of(const DecodedOperand& operand) const {
+    return {text_data + operand.offset, operand.length};
+  }
+
+  /// The text behind `start`: IF (unless it fails) its guarded statement,
+  /// GOTO its label (the "%" of the label line not included).
+  std::string_view rest() const { return text().substr(start); }
+
+  const char* text_data = nullptr;
+  std::uint32_t text_size = 0;
+  std::uint32_t operand_count = 0;
+  std::uint32_t start = 0;  // see rest()
+  /// GOTO: where the caller found the label, kept by the caller while the
+  /// program's text stays as it is.
+  std::int32_t target = kNoTarget;
+  Statement kind = Statement::kRemark;
+  /// False for a line no keyword matches (vxi reports it): not to be run.
+  bool matched = true;
+  bool negated = false;  // IF NOT
+  /// Not 0 when a scan behind the decoded operands finds no delimiter (the
+  /// one that does not come): the statement does what stands in front of
+  /// it, then fails (Failure in the interpreter's dialect, kMalformed in the
+  /// compiled one).
+  char fails = 0;
+};
+
+/// Statements decoded once, each followed by its operands in one array, so
+/// that what a statement reads lies together. A statement is named by its
+/// index; a true IF is followed by its guarded statement (next()).
+class DecodedProgram {
+ public:
+  /// The index the next statement added gets.
+  std::size_t size() const { return units_.size(); }
+  void clear() { units_.clear(); }
+  /// Room for `units` statements and operands in all.
+  void reserve(std::size_t units) { units_.reserve(units); }
+
+  DecodedStatement& statement(std::size_t index) { return units_[index].statement; }
+  const DecodedStatement& statement(std::size_t index) const { return units_[index].statement; }
+  DecodedOperand* operands(std::size_t index) { return &units_.data()[index + 1].operand; }
+  const DecodedOperand* operands(std::size_t index) const { return &units_.data()[index + 1].operand; }
+  /// The statement behind the one at `index`, its operands passed over.
+  std::size_t next(std::size_t index) const { return index + 1 + units_[index].statement.operand_count; }
+  /// GOTO: the label it jumps to, the "%" of the label line not included.
+  std::string_view label(std::size_t index) const { return statement(index).rest(); }
+  /// IF (unless it fails): the text of its guarded statement.
+  std::string_view guarded(std::size_t index) const { return statement(index).rest(); }
+
+  /// Appends a statement without operands; returns its index.
+  std::size_t add_statement(Statement kind, std::string_view text) {
+    Unit& unit = units_.emplace_back();
+    unit.statement.kind = kind;
+    unit.statement.text_data = text.data();
+    unit.statement.text_size = static_cast<std::uint32_t>(text.size());
+    return units_.size() - 1;
+  }
+  /// Appends an operand to the statement at `index`, the last one added.
+  DecodedOperand& add_operand(std::size_t index) {
+    Unit& unit = units_.emplace_back();
+    unit.operand = DecodedOperand{};
+    ++units_[index].statement.operand_count;
+    return units_.back().operand;
+  }
+
+ private:
+  union Unit {
+    DecodedStatement statement;
+    DecodedOperand operand;
+    Unit() : statement() {}
+  };
+  // An operand array is a run of units.
+  static_assert(sizeof(DecodedOperand) == sizeof(Unit) && sizeof(DecodedStatement) == sizeof(Unit));
+  std::vector<Unit> units_;
+};
+
 class StatementEngine {
  public:
   using CommandRunner = std::function<void(const std::string&)>;
 
   /// `run_command` runs a SHELL line; by default through the command
-  /// interpreter, with the console flushed before and told after.
+  /// interpreter, with the console's input given back before and the
+  /// console told after.
   StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
                   CommandRunner run_command = {});
 
-  /// Carries out one statement of kind `kind`. Its operand position p (1 for
-  /// the first character of the operand column) is text[base + p - 1].
-  /// Comments and label lines do nothing; END, HALT and EXIT end.
-  /// Platform failures (colours, cursor, commands) throw Failure.
-  Outcome execute(Statement kind, std::string_view text, int base);
+  /// Decodes one statement of kind `kind` and appends it to `program`;
+  /// returns its index. Its operand position p (1 for the first character
+  /// of the operand column) is text[base + p - 1]. `text` must outlive the
+  /// decoded statement. A true IF's guarded statement is not decoded here.
+  std::size_t decode(Statement kind, std::string_view text, int base, DecodedProgram& program);
+  /// Decodes one code record of a compiled program (its opcode byte and its
+  /// operand with the substitution undone) and, behind an IF, the guarded
+  /// record and so down the chain. An unknown opcode or an empty record
+  /// decodes as a statement that does nothing. Returns the first index.
+  std::size_t decode_record(std::string_view record, DecodedProgram& program);
 
-  /// Carries out one code record of a compiled program: `record` is its
-  /// opcode byte and its operand with the substitution undone. A true IF
-  /// carries out its guarded record (the rest of its operand, opcode first)
-  /// the same way, and so down the chain; csrlin is refreshed before each.
-  /// Never kGuarded; an unknown opcode or an empty record gives kNext.
+  /// Carries out the decoded statement at `index`. Comments and label lines
+  /// do nothing; END, HALT and EXIT end; kGuarded: the guarded statement is
+  /// the one at program.next(index). Platform failures (colours, cursor,
+  /// commands) and the interpreter's failed scans throw Failure.
+  Outcome run(DecodedProgram& program, std::size_t index);
+  /// Carries out a record decoded by decode_record with its chain: csrlin is
+  /// refreshed before each record (once cursor_row_read()). Never kGuarded;
+  /// `index` is left at the statement whose outcome it is (the GOTO, after
+  /// kJump).
+  Outcome run_record(DecodedProgram& program, std::size_t& index) {
+    for (;; index = program.next(index)) {
+      if (cursor_row_read_) refresh_cursor_row();
+      const Outcome outcome = run(program, index);
+      if (outcome != Outcome::kGuarded) return outcome;
+    }
+  }
+
+  /// Decodes and carries out one statement (see decode and run).
+  Outcome execute(Statement kind, std::string_view text, int base);
+  /// Decodes and carries out one code record with its chain (see
+  /// decode_record and run_record).
   Outcome execute_record(std::string_view record);
 
+  /// True once a statement that names csrlin (other than to declare it) was
+  /// decoded. Until then no statement can read or write slot 3, and
+  /// refreshing it changes nothing a program shows: the programs skip it.
+  bool cursor_row_read() const { return cursor_row_read_; }
   /// csrlin (slot 3) = number_text(cursor_row()): before every line the
   /// interpreter reads, before every record a compiled program carries out.
-  void refresh_cursor_row();
+  void refresh_cursor_row() {
+    const int row = console_.cursor_row();
+    if (row == csrlin_row_ && variables_.version(VariableTable::kCursorRow) == csrlin_version_) return;
+    set_cursor_row(row);
+  }
 
-  /// After kJump: "%" followed by the label.
+  /// After kJump from execute or execute_record: "%" followed by the label.
   const std::string& label() const { return label_; }
-  /// After kGuarded: the index in `text` where the guarded statement starts.
+  /// After kGuarded from execute: the index in `text` where the guarded
+  /// statement starts.
   std::size_t guarded_start() const { return guarded_start_; }
 
  private:
-  struct Operand;
-  /// The field, kept in token_ until the next scan: a view into the
-  /// statement's text, valid while the statement is carried out.
-  std::string_view scan(const Operand& op, int& position, char delimiter);
+  class Decoder;
+  void set_cursor_row(int row);
+  void set_label(std::string_view label);
+  /// A statement whose scan found no delimiter: Failure in the
+  /// interpreter's dialect, kMalformed in the compiled one.
+  Outcome fail(const DecodedStatement& statement);
 
-  void print_operand(const Operand& op, bool line);
-  bool number_operand(const Operand& op, int literal_from, float& x);
-  void screen_setting(Statement kind, const Operand& op);
-  void declare(const Operand& op);
-  void input(const Operand& op);
-  void pause(const Operand& op);
-  void shell(const Operand& op);
-  void clear(const Operand& op);
-  void let(const Operand& op);
-  bool operand_value(const Operand& op, int& position, bool quoted, std::string_view& value);
-  void calculate(const Operand& op);
-  void link(const Operand& op);
-  Outcome condition(const Operand& op);
-  void set_label(std::string_view operand);
+  // The operand's variable, asked for again only when the answer kept
+  // beside it may be out of date. (Inlined always: it stands in the line
+  // loops.)
+  [[gnu::always_inline]] int slot_of(const DecodedStatement& s, DecodedOperand& operand) const {
+    if (variables_.holds(operand.lookup)) [[likely]] return operand.lookup.slot;
+    return variables_.find_variable(s.text_of(operand), operand.lookup);
+  }
+  Outcome run_other(DecodedStatement& s, DecodedOperand* operands);
+  Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
+  bool number(const DecodedStatement& s, DecodedOperand& operand, float& x);
+  void screen_setting(const DecodedStatement& s, DecodedOperand& operand);
+  void pause(const DecodedStatement& s, DecodedOperand& operand);
+  Outcome let(DecodedStatement& s, DecodedOperand* operands);
+  Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
+  Outcome link(DecodedStatement& s, DecodedOperand* operands);
+  Outcome condition(DecodedStatement& s, DecodedOperand* operands);
+  bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
+  const std::string& comparison_text();
 
   Console& console_;
   VariableTable& variables_;
@@ -114,19 +265,31 @@ class StatementEngine {
 
   // Working values kept from one statement to the next: an operand naming
   // an undeclared variable leaves the value it would have set as it was.
-  std::string_view token_;         // the last scan's field (this statement only)
-  std::string comparison_buffer_;  // IF
+  // IF's buffer: its text, or while comparison_is_number_ the text of
+  // comparison_number_ (a whole number, see VariableTable::whole_number),
+  // yet to be written into it.
+  std::string comparison_buffer_;
+  bool comparison_is_number_ = false;
+  float comparison_number_ = 0;
   std::string value_buffer_;       // LET
   std::string text_accumulator_;   // LINKVAR
   float accumulator_ = 0;          // CALCVAR
   float operand_value_ = 0;        // CALCVAR
+  // The slot whose value equals text_accumulator_, and its write count
+  // then (kNotFound: none): LINKVAR [t]=[t]+... then appends to both
+  // instead of copying the whole text twice.
+  int accumulator_slot_ = VariableTable::kNotFound;
+  std::uint32_t accumulator_version_ = 0;
 
   std::string label_;
   std::size_t guarded_start_ = 0;
-  // csrlin's text and the row it was made for (0: none yet): most
-  // statements leave the row as it was.
+  DecodedProgram scratch_;  // what execute and execute_record decode into
+  // csrlin's text, the row it was made for (0: none yet) and slot 3's write
+  // count after it was set: most statements change neither.
   int csrlin_row_ = 0;
+  std::uint32_t csrlin_version_ = 0;
   std::string csrlin_text_;
+  bool cursor_row_read_ = false;
 };
 
 }  // namespace vx

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -103,6 +105,43 @@ class EngineHarness {
         outcome = engine_.execute(row.kind, text_, 0);
       }
       guarded_ = outcome == Outcome::kGuarded;
+      if (guarded_) guarded_from_ = engine_.guarded_start();
+      if (outcome == Outcome::kJump) jumped_to_ = engine_.label();
+      return outcome_name(outcome);
+    } catch (const Failure&) {
+      return "failure";
+    }
+  }
+
+  /// The same, the statement decoded only the first time this text comes:
+  /// later runs carry out the form decoded then, as the programs do for a
+  /// line or a record that they come by again.
+  std::string run_decoded(std::string_view statement) {
+    const StatementInfo& row = row_of(statement);
+    const std::size_t column = static_cast<std::size_t>(row.operand_column);
+    auto known = decoded_.find(std::string(statement));
+    if (known == decoded_.end()) {
+      const std::string& text = texts_.emplace_back(statement);
+      std::size_t index;
+      if (!compiled_) {
+        index = engine_.decode(row.kind, text, row.operand_column - 1, program_);
+      } else {
+        const std::string_view operand =
+            column == 0 || column > text.size() ? std::string_view() : std::string_view(text).substr(column - 1);
+        index = engine_.decode(row.kind, operand, 0, program_);
+      }
+      known = decoded_.emplace(std::string(statement), index).first;
+    }
+    guarded_ = false;
+    try {
+      const Outcome outcome = engine_.run(program_, known->second);
+      if (outcome == Outcome::kGuarded) {
+        guarded_ = true;
+        const std::string_view rest = program_.guarded(known->second);
+        text_.assign(rest);
+        guarded_from_ = 0;
+      }
+      if (outcome == Outcome::kJump) jumped_to_ = "%" + std::string(program_.label(known->second));
       return outcome_name(outcome);
     } catch (const Failure&) {
       return "failure";
@@ -112,7 +151,9 @@ class EngineHarness {
   /// One code record in clear (compiled programs): its outcome's name.
   std::string run_record(std::string_view record) {
     text_ = record;
-    return outcome_name(engine_.execute_record(text_));
+    const Outcome outcome = engine_.execute_record(text_);
+    if (outcome == Outcome::kJump) jumped_to_ = engine_.label();
+    return outcome_name(outcome);
   }
 
   /// What the run left: "[name]" a variable's value ("-" when it is not
@@ -147,8 +188,8 @@ class EngineHarness {
       for (const std::string& line : commands_) joined += (joined.empty() ? "" : "|") + line;
       return joined;
     }
-    if (word == "label") return engine_.label();
-    if (word == "guarded") return guarded_ ? std::string(text_.substr(engine_.guarded_start())) : "-";
+    if (word == "label") return jumped_to_;
+    if (word == "guarded") return guarded_ ? text_.substr(guarded_from_) : "-";
     throw std::invalid_argument("nothing to look at: " + std::string(what));
   }
 
@@ -167,7 +208,13 @@ class EngineHarness {
   StatementEngine engine_;
   bool compiled_;
   bool guarded_ = false;  // the last statement was a true IF
+  std::size_t guarded_from_ = 0;  // where in text_ its guarded statement starts
+  std::string jumped_to_;         // the label sought by the last GOTO
   std::string text_;  // the statement being carried out: the engine's views point into it
+  // run_decoded: each text decoded once, kept where the decoded views point.
+  DecodedProgram program_;
+  std::deque<std::string> texts_;
+  std::map<std::string, std::size_t> decoded_;
 };
 
 // {==== execute, in both dialects ====
@@ -287,6 +334,16 @@ TEST(StatementEngine, Variables) {
       {"join", {"DEC [a],[t]", "LET [a] hi"}, "LINKVAR [t]=[a]+' x'", {"[t]"}, {"next", "hi x"}},
       {"join undeclared", {"DEC [t]"}, "LINKVAR [t]='a'+[zz]+'b'", {"[t]"}, {"next", "ab"}},
       {"undeclared target", {"DEC [t]"}, "LINKVAR [zz]='a'+'b'", {"[t]"}, {"next", ""}},
+      // The accumulator holds the last result, however its target changed
+      // since: an undeclared first operand joins onto it.
+      {"join onto a rewritten target", {"DEC [t],[u]", "LINKVAR [t]=[t]+'x'", "LET [t] new", "LINKVAR [t]=[t]+'z'"},
+       "LINKVAR [u]=[zz]+'w'", {"[t]", "[u]"}, {"next", "newz | newzw"}},
+      {"join onto a counted target", {"DEC [t],[u]", "LINKVAR [t]=[t]+'x'", "CALCVAR [t]='1'+'1'"},
+       "LINKVAR [t]=[t]+'z'", {"[t]"}, {"next", " 2z"}},
+      {"join a text to itself", {"DEC [t]", "LET [t] ab", "LINKVAR [t]=[t]+[t]"}, "LINKVAR [t]=[t]+'c'", {"[t]"},
+       {"next", "ababc"}},
+      {"join behind an undeclared target", {"DEC [t],[u]", "LINKVAR [t]=[t]+'x'", "LINKVAR [zz]=[t]+'y'"},
+       "LINKVAR [u]=[zz]+'w'", {"[t]", "[u]"}, {"next", "x | xyw"}},
   });
 }
 
@@ -366,6 +423,114 @@ TEST(StatementEngine, Conditions) {
        {"guarded", " ECHO e"}},
       {"open quote", {"DEC [a]"}, "IF [a]='x ECHO", {}, {"failure", ""}, {"malformed", ""}},
   });
+}
+
+// }====
+
+// {==== Decoded once, run again ====
+
+// A statement decoded once and run again and again does what decoding it
+// anew each time does, whatever ran in between: names looked up before
+// their declaration, the empty name, numbers kept beside texts and compared
+// as numbers, the LINKVAR accumulator kept beside its target. Two harnesses
+// run the same steps, one decoding every time, one only the first time; after
+// every step they must agree on the outcome and on everything looked at.
+TEST(StatementEngine, DecodedStatementsRunAsDecodingAnew) {
+  const struct {
+    std::string_view name;
+    std::vector<std::string_view> steps;
+    std::vector<std::string_view> looks;
+  } scenarios[] = {
+      {"declared later", {"ECHOLN [x]", "DEC [x]", "LET [x] hi", "ECHOLN [x]", "DEC [x]", "ECHOLN [x]"},
+       {"[x]", "row 1", "row 2", "cursor"}},
+      {"the empty name", {"ECHO []", "DEC [a]", "LET [] e", "ECHO []", "DEC [b]", "LET [] f", "ECHO []", "ECHO [a]"},
+       {"[a]", "[b]", "row 1"}},
+      {"a counter", {"DEC [n]", "CALCVAR [n]=[n]+'1'", "CALCVAR [n]=[n]+'1'", "IF [n]=' 2' HALT", "IF [n]='2' HALT",
+                     "IF NOT [n]=' 2' HALT", "IF [n]=' 02' HALT", "CALCVAR [n]=[n]+'1'", "IF [n]=' 2' HALT",
+                     "IF [n]=' 3' HALT"},
+       {"[n]", "guarded"}},
+      {"numbers and texts", {"DEC [a],[b]", "CALCVAR [a]='2'+'3'", "LET [b]  5", "IF [a]=[b] HALT", "LET [b] 5",
+                             "IF [a]=[b] HALT", "CALCVAR [b]=[a]*'1'", "IF [a]=[b] HALT", "IF [a]=[zz] HALT",
+                             "CALCVAR [a]='1'/'3'", "IF [a]=' .3333333' HALT", "CALCVAR [a]='99999'*'1000'",
+                             "IF [a]=' 9.9999E+07' HALT", "IF [a]=' 9.9999E+07' HALT", "CALCVAR [a]='-0'*'1'",
+                             "IF [a]=' 0' HALT", "IF [b]=[a] HALT"},
+       {"[a]", "[b]", "guarded"}},
+      {"undeclared operands keep the working values",
+       {"DEC [a],[b]", "LET [a] 7", "CALCVAR [b]=[a]+'1'", "CALCVAR [b]=[zz]+'1'", "IF [a]='7' HALT",
+        "IF [zz]='7' HALT", "LET [b] [a]", "LET [b] [zz]", "LET [a] 8", "LET [b] [zz]"},
+       {"[a]", "[b]", "guarded"}},
+      {"the accumulator of LINKVAR, its target written", {"DEC [t],[u]", "LINKVAR [t]=[t]+'x'",
+                                                       "LET [t] new", "LINKVAR [t]=[t]+'z'", "LINKVAR [u]=[zz]+'w'",
+                                                       "CALCVAR [t]='1'+'1'", "LINKVAR [t]=[t]+'z'",
+                                                       "LINKVAR [u]=[zz]+'v'"},
+       {"[t]", "[u]"}},
+      {"the accumulator of LINKVAR", {"DEC [t],[u]", "LINKVAR [t]=[t]+'x'", "LINKVAR [t]=[t]+'x'",
+                                       "LINKVAR [u]=[zz]+'y'", "LINKVAR [t]=[t]+'x'", "LET [t] new",
+                                       "LINKVAR [t]=[t]+'z'", "LINKVAR [u]=[zz]+'w'", "LINKVAR [t]=[t]+[t]",
+                                       "LINKVAR [t]=[zz]+'!'", "LINKVAR [zz]='q'+'r'", "LINKVAR [u]=[zz]+'s'",
+                                       "LINKVAR [t]=[u]+[t]"},
+       {"[t]", "[u]"}},
+      {"jumps", {"GOTO a", "GOTO a", "IF [zz]='' GOTO b"}, {"label", "guarded"}},
+  };
+  for (const Dialect* dialect : {&kInterpreterDialect, &kCompiledDialect}) {
+    for (const auto& scenario : scenarios) {
+      SCOPED_TRACE(std::string(scenario.name) + (dialect == &kCompiledDialect ? " (compiled)" : ""));
+      EngineHarness anew(*dialect, ""), decoded(*dialect, "");
+      for (std::string_view step : scenario.steps) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(decoded.run_decoded(step), anew.run(step));
+        ASSERT_EQ(decoded.looks(scenario.looks), anew.looks(scenario.looks));
+      }
+    }
+  }
+}
+
+// A variable CALCVAR wrote holds the number's text; IF compares texts,
+// which for such a value the engine may do by comparing numbers: the
+// outcome must be the texts' comparison's in every case.
+TEST(StatementEngine, ConditionsOnCountedValuesCompareTheirTexts) {
+  const struct {
+    std::string_view value;   // CALCVAR [a]=...
+    std::string_view before;  // a statement run first (setting [b]), or ""
+    std::string_view second;  // the second operand of IF [a]=...
+    bool holds;
+  } cases[] = {
+      {"'2'+'3'", "", "' 5'", true},
+      {"'2'+'3'", "", "'5'", false},
+      {"'2'+'3'", "", "' 05'", false},
+      {"'2'+'3'", "", "' 5.0'", false},
+      {"'2'+'3'", "", "' 5 '", false},
+      {"'2'+'3'", "", "' &H5'", false},
+      {"'0'-'7'", "", "'-7'", true},
+      {"'0'-'7'", "", "' -7'", false},
+      {"'0'*'1'", "", "' 0'", true},
+      {"'-0'*'1'", "", "' 0'", true},  // -0 is written " 0"
+      {"'-0'*'1'", "", "'-0'", false},
+      {"'1'/'3'", "", "' .3333333'", true},
+      {"'9999999'+'0'", "", "' 9999999'", true},
+      {"'9999999'+'1'", "", "' 1E+07'", false},
+      {"'9999999'+'1'", "", "' 1.000000E+07'", true},
+      {"'2'+'3'", "LET [b]  5", "[b]", true},  // the text " 5"
+      {"'2'+'3'", "LET [b] 5", "[b]", false},
+      {"'2'+'3'", "CALCVAR [b]='5'*'1'", "[b]", true},
+      {"'2'+'3'", "CALCVAR [b]='6'*'1'", "[b]", false},
+      {"'1'/'3'", "CALCVAR [b]='2'/'6'", "[b]", true},
+      {"'2'+'3'", "", "[zz]", false},  // compared with the name "zz"
+  };
+  for (const Dialect* dialect : {&kInterpreterDialect, &kCompiledDialect}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.value) + " " + std::string(c.before) + " " + std::string(c.second));
+      EngineHarness harness(*dialect, "");
+      harness.run("DEC [a],[b]");
+      harness.run("CALCVAR [a]=" + std::string(c.value));
+      if (!c.before.empty()) harness.run(c.before);
+      const std::string test = "IF [a]=" + std::string(c.second) + " HALT";
+      EXPECT_EQ(harness.run(test), c.holds ? "guarded" : "next");
+      EXPECT_EQ(harness.run_decoded(test), c.holds ? "guarded" : "next");
+      const std::string negated = "IF NOT [a]=" + std::string(c.second) + " HALT";
+      EXPECT_EQ(harness.run(negated), c.holds ? "next" : "guarded");
+    }
+  }
 }
 
 // }====

@@ -18,7 +18,7 @@
 
 namespace vx {
 
-enum class Statement {
+enum class Statement : std::uint8_t {
   kEchoLine,  // ECHOLN  print a line
   kEcho,      // ECHO    print without line end
   kInput,     // INPUT   read a typed line into a variable

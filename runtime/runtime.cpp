@@ -57,6 +57,15 @@ void Runtime::set_code(std::string path, long start) {
   code_start_ = start;
 }
 
+namespace {
+
+// Where a GOTO's label search ends when no label record matches: at the end
+// marker (the program ends) or at a damaged group (the runtime error report).
+constexpr std::int32_t kLabelMissing = -2;
+constexpr std::int32_t kSearchDamaged = -3;
+
+}  // namespace
+
 // No error handler is armed anywhere in the run: a failing platform
 // operation (the own file, colours, cursor, commands) leaves through
 // run_program with its diagnostic.
@@ -66,26 +75,43 @@ int Runtime::run(const std::string& command_tail) {
   variables_.set_builtin(VariableTable::kCommandLine, "cmdln", command_tail);
   variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
   open_code();
-  Place place;
+  std::size_t next = 0;  // the entry to take next
   for (;;) {
-    switch (run_group(place)) {
+    while (next == entries_.size()) read_group();
+    if (take_limit_ > 0 && ++takes_ > take_limit_) {
+      limit_reached_ = true;
+      code_.close();
+      return 0;
+    }
+    Entry& entry = entries_[next++];
+    Flow flow = flow_after_take(entry.take);
+    if (entry.take == GroupReader::Take::kRecord) {
+      if (trace_.on()) [[unlikely]] trace_record(entry);
+      if (entry.statement == Entry::kNotDecoded)
+        entry.statement = static_cast<std::int32_t>(engine_.decode_record({entry.clear, entry.size}, program_));
+      std::size_t statement = static_cast<std::size_t>(entry.statement);
+      flow = flow_after_record(engine_.run_record(program_, statement));
+      if (flow == Flow::kJump) {
+        // Again from the start of the code section, up to the first equal
+        // label record: straight behind it once it was found.
+        std::int32_t target = program_.statement(statement).target;
+        if (target == DecodedStatement::kNoTarget) {
+          // The search may read groups (entries_ may move): the statement is
+          // found again behind it.
+          target = label_target(program_.label(statement));
+          program_.statement(statement).target = target;
+        }
+        if (target >= 0) {
+          next = static_cast<std::size_t>(target);
+          continue;
+        }
+        flow = target == kLabelMissing ? Flow::kEnd : Flow::kRuntimeError;
+      }
+    }
+    switch (flow) {
       case Flow::kNext:
       case Flow::kNextGroup:
-        ++place.group;
-        place.offset = 0;
-        break;
-      case Flow::kJump: {
-        // Again from the start of the code section: straight behind the label
-        // when an earlier search found it, else searching record by record.
-        auto found = labels_.find(label_sought_);
-        if (found != labels_.end()) {
-          place = found->second;
-        } else {
-          place = Place{};
-          searching_ = true;
-        }
-        break;
-      }
+      case Flow::kJump: break;
       case Flow::kEnd:
         code_.close();
         return 0;
@@ -102,75 +128,89 @@ void Runtime::open_code() {
     code_.open_program_file();
   else
     code_.open(code_path_);
-  code_.seek_byte(code_path_.empty() ? code_start_position() : code_start_);
-}
-
-// A group of the code section, read from the file the first time it is
-// needed. At the end of the file (the last group ended with the group
-// marker) the read throws, in execution mode and in the label search alike.
-const std::string& Runtime::group(std::size_t index) {
-  while (groups_.size() <= index) {
-    groups_.push_back(code_.read_line());
-    clear_groups_.push_back(substitute(groups_.back()));
+  const long start = code_path_.empty() ? code_start_position() : code_start_;
+  code_.seek_byte(start);
+  // Room for what the code section can hold, taken once: a record is some
+  // bytes long and decodes to a few units. Room not filled costs no memory.
+  FileStamp stamp;
+  if (code_.stamp(stamp) && stamp.size >= start) {
+    const auto bytes = static_cast<std::size_t>(stamp.size - start + 1);
+    entries_.reserve(bytes / 4 + 16);
+    program_.reserve(bytes / 2 + 16);
   }
-  return groups_[index];
 }
 
-// The records of one group from `place` on, in execution mode or in the
-// label search; the markers end the group in both. A group that runs out
-// without a marker is damaged: nothing beyond it is read.
-Runtime::Flow Runtime::run_group(Place& place) {
-  const std::string& bytes = group(place.group);
-  GroupReader reader(std::string_view(bytes).substr(std::min(place.offset, bytes.size())));
+// The next group of the code section, its takes appended to entries_: each
+// code record kept in clear (decoded when it first runs), each label record
+// indexed unless an earlier one has its text. At the end of the file (the
+// last group ended with the group marker) the read throws, in execution
+// mode and in a label search alike. A group that runs out without a marker
+// is damaged: nothing beyond it is read.
+void Runtime::read_group() {
+  const std::string_view bytes = code_.read_line_view();
+  GroupReader reader(bytes);
   std::string_view record;
   for (;;) {
-    if (take_limit_ > 0 && ++takes_ > take_limit_) {
-      limit_reached_ = true;
-      return Flow::kEnd;
-    }
     const GroupReader::Take take = reader.next(record);
-    if (!is_record(take)) return flow_after_take(take);
-    if (searching_) {
-      // Byte for byte as read: label records are written unsubstituted.
-      if (record == label_sought_) {
-        searching_ = false;
-        const std::size_t behind = static_cast<std::size_t>(record.data() - bytes.data()) + record.size() + 1;
-        labels_.emplace(label_sought_, Place{place.group, behind});
+    switch (take) {
+      case GroupReader::Take::kRecord: {
+        // Opcodes and the bytes that split groups are outside the
+        // substitution: the record in clear has the record's place and size.
+        const std::string_view clear = keep(record);
+        substitute_into(const_cast<char*>(clear.data()), record);
+        entries_.push_back({clear.data(), static_cast<std::uint32_t>(clear.size()), Entry::kNotDecoded,
+                            ++records_read_, take});
+        continue;
       }
-      continue;
+      case GroupReader::Take::kLabel:
+        // Byte for byte as read: label records are written unsubstituted.
+        entries_.push_back({nullptr, 0, Entry::kNotDecoded, ++records_read_, take});
+        labels_.emplace(keep(record.substr(1)), entries_.size());  // an earlier one stays
+        continue;
+      case GroupReader::Take::kGroupEnd: break;
+      case GroupReader::Take::kProgramEnd:
+      case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    if (take == GroupReader::Take::kLabel) continue;
-    const std::size_t at = static_cast<std::size_t>(record.data() - bytes.data());
-    const std::string_view record_in_clear = std::string_view(clear_groups_[place.group]).substr(at, record.size());
-    if (trace_.on()) [[unlikely]] trace_record(place.group, at, record_in_clear);
-    const Flow flow = run_record(record_in_clear);
-    if (flow != Flow::kNext) return flow;
+    entries_.push_back({nullptr, 0, Entry::kNotDecoded, 0, take});
+    last_take_ = take;
+    return;
   }
 }
 
-// One record in clear, carried out with its IF-guarded chain by the engine.
-Runtime::Flow Runtime::run_record(std::string_view record_in_clear) {
-  const Outcome outcome = engine_.execute_record(record_in_clear);
-  if (outcome == Outcome::kJump) label_sought_ = engine_.label();
-  return flow_after_record(outcome);
+// Room for `bytes` in the blocks of record text, filled with them.
+std::string_view Runtime::keep(std::string_view bytes) {
+  constexpr std::size_t kBlockSize = 64 * 1024;
+  if (bytes.size() > block_left_) {
+    const std::size_t size = std::max(kBlockSize, bytes.size());
+    blocks_.emplace_back(new char[size]);
+    block_free_ = blocks_.back().get();
+    block_left_ = size;
+  }
+  char* at = block_free_;
+  std::copy(bytes.begin(), bytes.end(), at);
+  block_free_ += bytes.size();
+  block_left_ -= bytes.size();
+  return {at, bytes.size()};
+}
+
+// The entry behind the first label record equal to `label`, reading on
+// through the code section as far as needed; kLabelMissing or
+// kSearchDamaged where the search ends without one.
+std::int32_t Runtime::label_target(std::string_view label) {
+  for (;;) {
+    auto found = labels_.find(label);
+    if (found != labels_.end()) return static_cast<std::int32_t>(found->second);
+    if (reading_over_) return last_take_ == GroupReader::Take::kProgramEnd ? kLabelMissing : kSearchDamaged;
+    read_group();
+  }
 }
 
 // "+ program:#N: text": N counts the code section's code and label records
-// from 1 (a condition belongs to the record it guards), each ending with 0x01;
-// every group read so far ends with its marker, which ends with 0x01 too.
-void Runtime::trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear) {
-  const auto records_in = [](std::string_view bytes) {
-    return static_cast<long>(std::count(bytes.begin(), bytes.end(), kRecordEnd));
-  };
-  if (trace_first_record_.empty()) trace_first_record_.push_back(1);
-  while (trace_first_record_.size() <= group) {
-    const std::size_t done = trace_first_record_.size() - 1;
-    trace_first_record_.push_back(trace_first_record_.back() + records_in(groups_[done]) - 1);
-  }
-  const long number = trace_first_record_[group] + records_in(std::string_view(groups_[group]).substr(0, at));
+// from 1 (a condition belongs to the record it guards).
+void Runtime::trace_record(const Entry& entry) {
   std::string where(base_name(program_path()));
-  where.append(":#").append(std::to_string(number));
-  trace_.write(where, record_text(record_in_clear));
+  where.append(":#").append(std::to_string(entry.number));
+  trace_.write(where, record_text({entry.clear, entry.size}));
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

@@ -2,10 +2,14 @@
 // opens its own file, moves to the code section appended behind the module
 // and carries out the code records with the statement engine. A GOTO reads
 // the code section again from its start up to the first equal record; since
-// the program's file cannot change while it runs, the groups are kept as
-// they were read and the place behind each label found is remembered.
+// the program's file cannot change while it runs, each group is read once
+// (its label records indexed then), each record decoded when it first runs
+// (so that a loop's statements lie together, in the order they run), and
+// each GOTO keeps where its label stands.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,18 +57,24 @@ class Runtime {
 
  private:
   using Flow = CodeFlow;
-  // Where reading goes on: a group (counted from 0) and a byte in it.
-  struct Place {
-    std::size_t group = 0;
-    std::size_t offset = 0;
+  // One take of the code section, in the order read: a code record (in
+  // clear, and the index of its first statement once decoded), a label
+  // record, or a group's last take.
+  struct Entry {
+    static constexpr std::int32_t kNotDecoded = -1;
+    const char* clear = nullptr;
+    std::uint32_t size = 0;
+    std::int32_t statement = kNotDecoded;
+    std::uint32_t number = 0;  // of a record: code and label records counted from 1
+    GroupReader::Take take = GroupReader::Take::kGroupEnd;
   };
   void open_code();
-  const std::string& group(std::size_t index);
-  Flow run_group(Place& place);
-  Flow run_record(std::string_view record_in_clear);
+  void read_group();
+  std::string_view keep(std::string_view bytes);
+  std::int32_t label_target(std::string_view label);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
-  [[gnu::cold, gnu::noinline]] void trace_record(std::size_t group, std::size_t at, std::string_view record_in_clear);
+  [[gnu::cold, gnu::noinline]] void trace_record(const Entry& entry);
 
   Console& console_;
   VariableTable variables_;
@@ -74,16 +84,21 @@ class Runtime {
   long code_start_ = 0;
   long take_limit_ = 0, takes_ = 0;
   bool limit_reached_ = false;
-  // The code section's groups read so far, as read (for the label search)
-  // and with the substitution undone (for carrying records out): a record
-  // stands at the same offset in both.
-  std::vector<std::string> groups_;
-  std::vector<std::string> clear_groups_;
-  std::unordered_map<std::string, Place> labels_;  // label sought -> behind its record
-  bool searching_ = false;  // label search: records are compared, not carried out
-  std::string label_sought_;
-  Trace trace_;                            // VX_TRACE
-  std::vector<long> trace_first_record_;  // per group read: its first record's number
+  // The code section read so far: every take, and the records decoded.
+  std::vector<Entry> entries_;
+  DecodedProgram program_;
+  bool reading_over_ = false;  // a group held the end marker or was damaged
+  GroupReader::Take last_take_ = GroupReader::Take::kGroupEnd;  // of the last group read
+  // The first label record of each text read so far (without its "%", kept
+  // in the blocks below), and the entry behind it.
+  std::unordered_map<std::string_view, std::size_t> labels_;
+  // The records' text in clear, in blocks that never move: the decoded
+  // statements point into it.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_free_ = nullptr;
+  std::size_t block_left_ = 0;
+  std::uint32_t records_read_ = 0;  // code and label records
+  Trace trace_;                     // VX_TRACE
 };
 
 }  // namespace vx
