@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -624,15 +625,28 @@ void Console::flush() {
   check_continued();
   if (options_.terminal_output && cursor_known_ && (term_row_ != row_ || term_col_ != col_))
     emit_cursor();
+  if (!write_out()) throw OutputLost(*output_failure_);
+}
+
+// Writes what waits in out_. A failed write (a full disk, a reader gone, a
+// closed descriptor) loses the output for good: false then and ever after,
+// and what comes later is dropped.
+bool Console::write_out() {
   std::size_t done = 0;
-  while (done < out_.size()) {
-    const long long n = terminal::write_output(options_.out_fd, out_.data() + done, out_.size() - done);
-    if (n <= 0) break;  // the reader went away: nothing more to show
-    done += static_cast<std::size_t>(n);
+  while (!output_failure_ && done < out_.size()) {
+    // A standard output closed at start has no descriptor to write to.
+    const long long n = options_.out_fd < 0
+                            ? (errno = EBADF, -1)
+                            : terminal::write_output(options_.out_fd, out_.data() + done, out_.size() - done);
+    if (n <= 0)
+      output_failure_.emplace("write standard output", n < 0 ? errno_text() : "nothing written");
+    else
+      done += static_cast<std::size_t>(n);
   }
   out_.clear();
   // The terminal's cursor now stands where the model's does (when known).
   if (options_.terminal_output) terminal::note_output(attributes_set_, cursor_known_ && col_ == 1);
+  return !output_failure_;
 }
 
 void Console::before_command() {
@@ -700,22 +714,42 @@ void Console::finish() {
     attributes_set_ = false;
     term_fg_ = term_bg_ = -1;
   }
-  flush();
-  if (!options_.screen_file.empty()) {
-    const int fd = host::open_file(options_.screen_file, host::OpenFor::kReplace);
-    if (fd >= 0) {
-      // A name ending in .svg or .html asks for a picture, any other the text.
-      const PictureFormat format = picture_format(options_.screen_file);
-      std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
-      for (std::size_t done = 0; done < dump.size();) {
-        const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      host::close_file(fd);
-    }
-  }
+  check_continued();
+  if (options_.terminal_output && cursor_known_ && (term_row_ != row_ || term_col_ != col_))
+    emit_cursor();
+  write_out();  // a failure is kept for write_failures()
+  if (!options_.screen_file.empty()) write_screen_file();
   terminal::restore();
+}
+
+void Console::write_screen_file() {
+  const std::string& name = options_.screen_file;
+  const int fd = host::open_file(name, host::OpenFor::kReplace);
+  if (fd < 0) {
+    screen_failure_.emplace("write screen file " + name, errno_text());
+    return;
+  }
+  // A name ending in .svg or .html asks for a picture, any other the text.
+  const PictureFormat format = picture_format(name);
+  const std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
+  std::string failure;
+  for (std::size_t done = 0; done < dump.size();) {
+    const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
+    if (n <= 0) {
+      failure = n < 0 ? errno_text() : "nothing written";
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
+  if (!failure.empty()) screen_failure_.emplace("write screen file " + name, failure);
+}
+
+std::vector<Failure> Console::write_failures() const {
+  std::vector<Failure> failures;
+  if (output_failure_) failures.push_back(*output_failure_);
+  if (screen_failure_) failures.push_back(*screen_failure_);
+  return failures;
 }
 
 }  // namespace vx

@@ -7,8 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/failure.h"
 
 #include "common/terminal.h"
 
@@ -80,7 +84,9 @@ class Console {
   /// terminal, or the terminal gone).
   bool input_ended() const { return input_ended_ && keys_.empty(); }
 
-  /// Output written so far reaches the terminal or the pipe.
+  /// Output written so far reaches the terminal or the pipe. Throws
+  /// OutputLost when it cannot be written (the output is lost for good then;
+  /// later output is dropped).
   void flush();
   /// Before a command is started: output flushed, and input read ahead
   /// from a file given back to it (its offset set back), so that the
@@ -108,8 +114,12 @@ class Console {
   };
   ScreenModel screen_model();
   /// At every end: flush, write the screen file, give the terminal back
-  /// (its input mode and its own colours).
+  /// (its input mode and its own colours). Never throws; what could not be
+  /// written is in write_failures().
   void finish();
+  /// The console's output and the screen file: each one's failure, if it
+  /// could not be written (at most two; the end's diagnostics).
+  std::vector<Failure> write_failures() const;
 
  private:
   struct Cell {
@@ -164,6 +174,8 @@ class Console {
   void end_echo_aside(std::size_t echoed);
   void read_met_end();
   void check_continued();
+  bool write_out();
+  void write_screen_file();
 
   Options options_;
   std::array<Row, kRows> cells_{};
@@ -186,6 +198,8 @@ class Console {
   long stops_ = 0;                 // times the program was stopped, continued
   int term_columns_ = kColumns, term_rows_ = kRows;  // the terminal's size
   bool finished_ = false;
+  std::optional<Failure> output_failure_;  // stdout could not be written
+  std::optional<Failure> screen_failure_;  // the screen file could not be written
 };
 
 }  // namespace vx

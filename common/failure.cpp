@@ -1,5 +1,5 @@
-// The diagnostic for a failure that no handler caught, and the reason of a
-// failed system call.
+// The diagnostic for a failure that no handler caught, the reason of a
+// failed system call, and the allocation failure that becomes a Failure.
 #include "common/failure.h"
 
 #include <cerrno>
@@ -7,6 +7,26 @@
 #include <cstring>
 
 namespace vx {
+
+namespace {
+
+// A failed allocation throws OutOfMemory, which allocates its texts: when
+// even those cannot be had, the allocation that fails inside this handler
+// throws a plain std::bad_alloc instead of coming back here.
+bool g_in_handler = false;
+
+void on_allocation_failure() {
+  if (g_in_handler) throw std::bad_alloc();
+  g_in_handler = true;
+  struct Leave {
+    ~Leave() { g_in_handler = false; }
+  } leave;
+  throw OutOfMemory();
+}
+
+}  // namespace
+
+void install_out_of_memory_handler() { std::set_new_handler(on_allocation_failure); }
 
 void report_unhandled(const char* program, const Failure& failure) {
   std::fflush(stdout);

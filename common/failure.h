@@ -6,8 +6,13 @@
 // handler by running a stretch of its main sequence inside `try`; the `catch`
 // is the handler. A failure outside any such stretch reaches `main`, which
 // prints the diagnostic with `report_unhandled` and exits non-zero.
+//
+// Two kinds are set apart: running out of memory is a Failure like any
+// other (OutOfMemory), and losing the console's output is none (OutputLost):
+// no handler can report anything after it, so it ends the program.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +37,42 @@ class Failure : public std::runtime_error {
 /// status kExitFailure) instead of reading nothing for ever. Not a Failure,
 /// so that no error handler of a program takes it for one of its own.
 struct InputEnded {};
+
+/// An output file could not be made: not created, written, closed or put in
+/// place (a full disk, too many open files, a read-only folder, a link in
+/// the way, a file copied onto itself). A program that reports these apart
+/// from other failures catches it first.
+class OutputFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+/// An allocation failed. Thrown by the allocation itself (once
+/// install_out_of_memory_handler ran), so that the error handler armed at
+/// that moment takes it as the failure of the operation that needed the
+/// memory. It is a std::bad_alloc too, as a failed allocation's exception
+/// must be.
+class OutOfMemory : public Failure, public std::bad_alloc {
+ public:
+  OutOfMemory() : Failure("allocate memory", "out of memory") {}
+  const char* what() const noexcept override { return Failure::what(); }
+};
+
+/// Makes every failed allocation throw OutOfMemory (std::set_new_handler).
+void install_out_of_memory_handler();
+
+/// The console's output (stdout) could not be written: a full disk, a
+/// reader that went away, a closed descriptor. It is no Failure, so no
+/// error handler catches it: the program ends, and run_program reports it.
+class OutputLost : public std::exception {
+ public:
+  explicit OutputLost(Failure failure) : failure_(std::move(failure)) {}
+  const Failure& failure() const { return failure_; }
+  const char* what() const noexcept override { return failure_.what(); }
+
+ private:
+  Failure failure_;
+};
 
 /// Exit status after a failure that no handler caught, and after a report
 /// that ends a program as failed.

@@ -1,5 +1,7 @@
-// Files on POSIX: descriptors, case-blind names over a case-sensitive file
-// system, stamps, deletion and the copy that makes an executable.
+// Files on POSIX: descriptors, what a name or a descriptor stands for, the
+// steps of a safe output (exclusive creation, sync, rename), case-blind
+// names over a case-sensitive file system, stamps, deletion, the standard
+// descriptors. The browser's host uses these too.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,11 +19,34 @@ namespace vx {
 
 namespace host {
 
-int open_file(const std::string& path, OpenFor how) {
+namespace {
+
+// Opened with O_NONBLOCK, so that the opening never waits; afterwards reads
+// and writes wait again.
+int open_without_waiting(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FileKind kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return FileKind::kPlain;
+  if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
+  if (S_ISLNK(st.st_mode)) return FileKind::kLink;
+  return FileKind::kOther;
+}
+
+}  // namespace
+
+int open_file(const std::string& path, OpenFor how, unsigned mode) {
+  const char* name = path.c_str();
   switch (how) {
-    case OpenFor::kRead: return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    case OpenFor::kAppend: return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    case OpenFor::kReplace: return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    case OpenFor::kRead: return ::open(name, O_RDONLY | O_CLOEXEC);
+    case OpenFor::kAppend: return ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+    case OpenFor::kReplace: return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    case OpenFor::kCreate: return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    case OpenFor::kReadNoWait: return open_without_waiting(path, O_RDONLY);
+    case OpenFor::kWriteExisting: return open_without_waiting(path, O_WRONLY | O_NOFOLLOW);
   }
   return -1;
 }
@@ -52,6 +77,42 @@ bool is_directory(int fd) {
 bool is_directory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileKind file_kind(int fd, unsigned* names) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return FileKind::kMissing;
+  if (names) *names = static_cast<unsigned>(st.st_nlink);
+  return kind_of(st);
+}
+
+FileKind file_kind(const std::string& path, bool follow_link) {
+  struct stat st;
+  const int rc = follow_link ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  return rc == 0 ? kind_of(st) : FileKind::kMissing;
+}
+
+bool truncate_file(int fd) { return ::ftruncate(fd, 0) == 0; }
+
+bool sync_file(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
+
+bool copy_permissions(int from, int to) {
+  struct stat st;
+  return ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 0777) == 0;
+}
+
+bool rename_over(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+void copy_by_system(int in, int out) {
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    return;
+  }
 }
 
 std::string_view path_separators() { return "/"; }
@@ -96,25 +157,6 @@ std::string match_in_directory(const std::string& dir, const std::string& part,
     if (std::find(matches.begin(), matches.end(), typed) != matches.end()) return typed;
   return *std::min_element(matches.begin(), matches.end());
 }
-
-// Closes a descriptor when it goes out of scope.
-struct FileDescriptor {
-  int fd = -1;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-void write_all(int fd, const char* data, std::size_t size, const std::string& operation) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Failure(operation, n < 0 ? errno_text() : "nothing written");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 
 }  // namespace
 
@@ -185,61 +227,20 @@ void delete_file(const std::string& name, std::string_view typed) {
   if (::unlink(path.c_str()) != 0) throw Failure("delete_file " + name, errno_text());
 }
 
-
-void copy_executable(const std::string& source, const std::string& target) {
-  const std::string operation = "copy " + source + " " + target;
-  FileDescriptor in{::open(resolve_name(source).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) throw Failure(operation, errno_text());
-  struct stat source_stat;
-  if (::fstat(in.fd, &source_stat) != 0) throw Failure(operation, errno_text());
-  if (S_ISDIR(source_stat.st_mode)) throw Failure(operation, "is a directory");
-
-  // The target as the later append finds it: an existing file under its
-  // case-blind name, else a new one under the name as formed.
-  std::string path = resolve_name(target);
-  if (!entry_exists(path)) path = resolve_name(target, true);
-  // Emptying the target first would destroy a source that is the same file.
-  struct stat target_stat;
-  if (::stat(path.c_str(), &target_stat) == 0 && target_stat.st_dev == source_stat.st_dev &&
-      target_stat.st_ino == source_stat.st_ino)
-    throw Failure(operation, "a file cannot be copied onto itself");
-
-  // A plain file with one name is replaced by a new file rather than
-  // emptied: emptying makes some file systems write the old data out first,
-  // and a program still running from the old file keeps it. A link, a
-  // device or a file with several names is written through, emptied.
-  struct stat entry;
-  if (::lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
-    ::unlink(path.c_str());  // if that fails, the open below empties it or says why not
-  FileDescriptor out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755)};
-  if (out.fd < 0) throw Failure(operation, errno_text());
-  // The creation mode is cut by the umask and an existing file keeps its
-  // own: set the permission explicitly, on a plain file only (a name that
-  // leads to a device must not change the device's mode).
-  struct stat out_stat;
-  if (::fstat(out.fd, &out_stat) != 0) throw Failure(operation, errno_text());
-  if (S_ISREG(out_stat.st_mode) && ::fchmod(out.fd, (source_stat.st_mode & 0777) | 0111) != 0)
-    throw Failure(operation, errno_text());
-  // The kernel copies a plain file itself where it can; what it leaves (all
-  // of it where it cannot) goes through a buffer.
-  if (S_ISREG(source_stat.st_mode)) {
-    for (;;) {
-      const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, std::size_t{1} << 30, 0);
-      if (n > 0 || (n < 0 && errno == EINTR)) continue;
-      break;
+ClosedStandardStreams reopen_closed_standard_streams() {
+  ClosedStandardStreams closed;
+  bool* flags[3] = {&closed.input, &closed.output, &closed.error};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *flags[fd] = true;
+    // The lowest free number: this one, as the lower ones are open by now.
+    const int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
     }
   }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Failure(operation, errno_text());
-    if (n == 0) break;
-    write_all(out.fd, buffer, static_cast<std::size_t>(n), operation);
-  }
-  int fd = out.fd;
-  out.fd = -1;
-  if (::close(fd) != 0) throw Failure(operation, errno_text());
+  return closed;
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // Processes on POSIX: the command interpreter, started programs (posix_spawn,
-// as system() would wait for them), the program's own path, the arguments
-// and the environment as they are.
+// as system() would wait for them), the program's own path and file, the
+// arguments and the environment as they are.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -96,6 +97,10 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
 bool interrupt_status(int status) {
   return status == 128 + SIGINT || status == 128 + SIGQUIT;
 }
+
+// The link opened itself leads to the file the kernel started, even when
+// its name holds another file by now (or none).
+int host::open_program_file() { return ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC); }
 
 std::string program_path() {
   std::string path(4096, '\0');

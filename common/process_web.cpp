@@ -8,6 +8,7 @@
 #include <map>
 
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/shell_files.h"
 #include "common/terminal.h"
 #include "common/web_host.h"
@@ -83,5 +84,8 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
 bool interrupt_status(int status) { return status == 128 + SIGINT || status == 128 + SIGQUIT; }
 
 std::string program_path() { return g_running_program; }
+
+// The bundle's programs have no files of their own: the name is all there is.
+int host::open_program_file() { return host::open_file(program_path(), host::OpenFor::kRead); }
 
 }  // namespace vx

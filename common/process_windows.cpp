@@ -12,6 +12,7 @@
 
 #include "common/command_line.h"
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/shell_files.h"
 #include "common/terminal.h"
 #include "common/wide_text_windows.h"
@@ -154,6 +155,10 @@ bool interrupt_status(int status) { return status == 130 || status == 131; }
 void set_environment(const char* name, const char* value) {
   ::_wputenv_s(host::to_wide(name).c_str(), host::to_wide(value).c_str());
 }
+
+// By the module's name: Windows keeps a running program's file from being
+// deleted or overwritten, though not from being renamed.
+int host::open_program_file() { return host::open_file(program_path(), host::OpenFor::kRead); }
 
 std::string program_path() {
   std::wstring path(MAX_PATH, L'\0');

@@ -1,5 +1,6 @@
-// The frame every program's main runs in: the console, the signal handlers,
-// the diagnostic for a failure that no handler caught, the exit status.
+// The frame every program's main runs in: the standard descriptors, the
+// console, the signal handlers, the diagnostic for a failure that no handler
+// caught, the exit status.
 #pragma once
 
 #include "common/console.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace vx {
 
@@ -34,28 +36,57 @@ inline void note_small_terminal(const char* program, const Console& console) {
 }
 
 /// Runs `body(console)` and returns its exit status; a Failure that reaches
-/// this frame gets the one-line diagnostic and exit status kExitFailure. The
-/// console is finished (screen file, terminal mode and colours) at every end.
-/// A read after the end of input (InputEnded) ends the program with the
-/// line "program: end of input" on stderr and exit status kExitFailure.
+/// this frame (running out of memory included) gets the one-line diagnostic
+/// and exit status kExitFailure. A read after the end of input (InputEnded)
+/// ends the program with the line "program: end of input" on stderr and exit
+/// status kExitFailure. The console is finished (screen file, terminal mode
+/// and colours) at every end; output that could not be written (the
+/// console's, the screen file) gets its diagnostic and kExitFailure too.
 template <typename Body>
 int run_program(const char* program, Body&& body) {
+  install_out_of_memory_handler();
+  const ClosedStandardStreams closed = reopen_closed_standard_streams();
   terminal::install_signal_handlers();
-  Console console;
+  Console::Options options = Console::from_environment();
+  // A standard output that was closed fails at the first write, as it would
+  // have: the null device only keeps its number from other files.
+  if (closed.output) options.out_fd = -1;
+  Console console(options);
   note_small_terminal(program, console);
-  int status;
+  int status = kExitFailure;
+  // What was written before the end's diagnostic goes first; a console
+  // output lost on the way is reported below.
+  auto flush_before_report = [&console] {
+    try {
+      console.flush();
+    } catch (const OutputLost&) {
+    }
+  };
   try {
-    status = body(console);
-  } catch (const Failure& failure) {
-    console.flush();
-    report_unhandled(program, failure);
-    status = kExitFailure;
-  } catch (const InputEnded&) {
-    console.flush();
-    report_input_ended(program);
-    status = kExitFailure;
+    try {
+      status = body(console);
+    } catch (const Failure& failure) {
+      flush_before_report();
+      report_unhandled(program, failure);
+      status = kExitFailure;
+    } catch (const InputEnded&) {
+      flush_before_report();
+      report_input_ended(program);
+      status = kExitFailure;
+    } catch (const std::bad_alloc&) {
+      // Out of memory where even the failure's own texts could not be had.
+      std::fputs(program, stderr);
+      std::fputs(": allocate memory: out of memory\n", stderr);
+      status = kExitFailure;
+    }
+  } catch (const OutputLost&) {
+    status = kExitFailure;  // reported below, with the screen file's failure
   }
   console.finish();
+  for (const Failure& failure : console.write_failures()) {
+    report_unhandled(program, failure);
+    status = kExitFailure;
+  }
   return status;
 }
 

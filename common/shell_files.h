@@ -129,11 +129,29 @@ bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns);
 /// a missing file is a failure.
 void delete_file(const std::string& name, std::string_view typed = {});
 
-/// Makes `target` a byte-for-byte copy of the file `source` that can be
-/// started (POSIX: the source's permission bits plus all execute bits).
-/// Throws Failure when the source cannot be read or is a directory, when both
-/// names are one file, or when the target cannot be created or written.
-void copy_executable(const std::string& source, const std::string& target);
+/// Deletes the old file of an output's name before the output is made anew
+/// (name resolved case-blind, `typed` as for resolve_name). True when the
+/// name is free now (the file was deleted, or there was none); false when
+/// something stays under it (it could not be deleted). Never throws: neither
+/// case is a failure.
+bool delete_old_file(const std::string& name, std::string_view typed = {});
+
+/// Proves that a file can be read: opens it (name resolved case-blind)
+/// without waiting and closes it again. Throws Failure when it is missing,
+/// unreadable, or no plain file: a folder, a device or a FIFO (checked
+/// before and on the opened file, which a FIFO without writer or a device
+/// never holds up).
+void check_plain_file(const std::string& name);
+
+/// Which of the standard descriptors 0 to 2 were closed at start.
+struct ClosedStandardStreams {
+  bool input = false, output = false, error = false;
+};
+/// At start: opens the null device on each of descriptors 0 to 2 that is
+/// closed (Windows: has no standard handle), so that no file the program
+/// opens later takes its number (and gets its messages, or is read as its
+/// input). In files_*.cpp.
+ClosedStandardStreams reopen_closed_standard_streams();
 
 /// A text file opened for reading, line by line. A CR ends a line and a
 /// following LF is skipped, a lone LF ends a line too, NUL bytes are dropped,
@@ -149,6 +167,11 @@ class TextInput {
   /// resolve_name). Throws Failure when it is missing, unreadable or a
   /// directory.
   void open(const std::string& name, std::string_view typed = {});
+  /// Opens the running program's own file: the file the system started,
+  /// whatever its name holds now (it may have been replaced or deleted).
+  /// Failures name it by program_path().
+  void open_program_file();
+  bool is_open() const { return fd_ >= 0; }
   /// The name under which the file was found.
   const std::string& path() const { return path_; }
   /// The stamp of the open file; false when it cannot be examined.
@@ -167,6 +190,7 @@ class TextInput {
   void close();
 
  private:
+  void opened(int fd, const std::string& path, const std::string& shown);
   std::string_view gather_line();  // the slow way of next_line
   bool fill();  // more bytes in the buffer; false at the physical end
   int fd_ = -1;
@@ -178,18 +202,50 @@ class TextInput {
   bool ended_ = false;  // 0x1A seen
 };
 
-/// A file opened for appending (created when missing), or emptied first.
+/// An output file: opened for appending, emptied, made anew, or written
+/// beside its name and put in place when complete. Every failure of the
+/// output itself throws OutputFailure (common/failure.h).
 class TextOutput {
  public:
   TextOutput() = default;
+  /// Closes an output written in place; gives up (abandon) one that was to
+  /// replace its name.
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  /// Throws Failure when the file cannot be opened. The name is resolved
-  /// case-blind (`typed` as for resolve_name); a new file gets it as formed.
+  /// Appends to the file (created when missing); open_output empties it.
+  /// The name is resolved case-blind (`typed` as for resolve_name); a new
+  /// file gets it as formed (so in open_new).
   void open_append(const std::string& name, std::string_view typed = {});
   void open_output(const std::string& name, std::string_view typed = {});
+  /// A new output after delete_old_file: with `old_file_stays` false (the
+  /// name was free) the file is created, and a name taken since (a link or
+  /// a file that appeared after the delete) is refused; with true the old
+  /// file is emptied and written. Never writes through a link, into a
+  /// device or FIFO, or into a file that has other names too.
+  void open_new(const std::string& name, bool old_file_stays, std::string_view typed = {});
+  /// A new file that replaces `name` once it is complete: written as a
+  /// temporary file beside it, which close() flushes, syncs, closes and
+  /// renames over the name. Until then whatever the name holds is untouched;
+  /// a failure, abandon() or the end of this object removes the temporary
+  /// file. Its mode is `mode` less the umask (POSIX; Windows files have no
+  /// such bits); with `keep_old_contents` the bytes of a plain file under
+  /// the name come first, and its permission bits stay. A link under the
+  /// name is replaced, never followed. Windows: the new file is moved over
+  /// the name (which fails while another program has the old one open
+  /// without allowing it, a running executable say).
+  void open_replacing(const std::string& name, unsigned mode, bool keep_old_contents);
+  /// Appends the bytes of the plain file `source` (name resolved case-blind).
+  /// Throws Failure when the source cannot be opened or read or is no plain
+  /// file (as check_plain_file); OutputFailure when the output fails, when
+  /// no descriptor is left to open the source with, or when the source is
+  /// the very file this output replaces.
+  void append_file(const std::string& source);
+  /// Gives up a replacing output: its temporary file is removed and the
+  /// name keeps what it held. Closes any other output without reporting.
+  void abandon();
+  bool is_open() const { return fd_ >= 0; }
   /// Text and CR LF.
   void write_line(std::string_view text);
   /// Text alone.
@@ -206,14 +262,24 @@ class TextOutput {
   }
   /// number_text(x) and one blank.
   void write_number(float x);
-  /// Flushes and closes; throws Failure when data could not be written.
+  /// Flushes and closes; a replacing output is synced and put in place.
+  /// Throws OutputFailure when data could not be written or the file could
+  /// not take its name (the temporary file is removed then).
   void close();
 
  private:
   void open_mode(const std::string& name, std::string_view typed, host::OpenFor how);
+  void close_previous();
+  void opened(int fd, const std::string& path);
   void make_room(std::size_t size);  // writes the buffer; grows it for a big piece
   void write_pending();
+  void copy_from(int in_fd, const std::string& source, bool source_is_output);
   int fd_ = -1;
+  std::string temp_path_;  // a replacing output's temporary file, else empty
+  // The plain file a replacing output replaces (its stamp tells which file
+  // it is), so that it is never copied onto itself.
+  bool replaces_file_ = false;
+  FileStamp replaced_;
   // Written in few large pieces: compiled files can be big. room_ is the
   // buffer's size while the file is open, 0 when it is not.
   static constexpr std::size_t kOutputBufferSize = 256 * 1024;
@@ -221,5 +287,11 @@ class TextOutput {
   std::size_t capacity_ = 0, room_ = 0, used_ = 0;
   std::string path_;
 };
+
+/// For fault tests: every write of an output file's bytes goes through
+/// `write` (same contract as host::write_file: the bytes written, or -1 with
+/// errno set) instead of the system's; nullptr restores the system's.
+using OutputWrite = long long (*)(int fd, const char* data, std::size_t size);
+void set_output_write_for_tests(OutputWrite write);
 
 }  // namespace vx

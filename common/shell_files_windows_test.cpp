@@ -62,13 +62,19 @@ TEST_F(ScratchFolder, NamesInUtf8AndCaseBlind) {
   EXPECT_THROW(delete_file(name), Failure);
 }
 
-TEST_F(ScratchFolder, CopyMakesAByteCopy) {
+TEST_F(ScratchFolder, TheExecutablesCopyIsAByteCopy) {
   const std::string module = write("module.lib", std::string("MZ\0\x1a\r\n", 6));
-  copy_executable(module, dir_ + "\\prog.exe");
+  auto copy = [](const std::string& source, const std::string& target) {
+    TextOutput out;
+    out.open_replacing(target, 0777, false);
+    out.append_file(source);
+    out.close();
+  };
+  copy(module, dir_ + "\\prog.exe");
   EXPECT_EQ(read(dir_ + "\\prog.exe"), std::string("MZ\0\x1a\r\n", 6));
-  EXPECT_THROW(copy_executable(module, module), Failure);
+  EXPECT_THROW(copy(module, module), Failure);
   EXPECT_EQ(read(module).size(), 6u);
-  EXPECT_THROW(copy_executable(dir_, dir_ + "\\x.exe"), Failure);
+  EXPECT_THROW(copy(dir_, dir_ + "\\x.exe"), Failure);
 }
 
 TEST(Shell, RunsThroughComspecAndStartsPrograms) {

@@ -103,7 +103,8 @@ bool give_back_input(int fd, std::size_t unread, InputState& state);
 void note_unread_input(int fd, long count);
 
 /// Writes bytes (UTF-8 text and escape sequences) to `fd`, the terminal or
-/// a pipe or file: the number written, or -1.
+/// a pipe or file: the number written, or -1 with errno set. A descriptor
+/// left non-blocking is waited for.
 long long write_output(int fd, const char* data, std::size_t size);
 
 /// Asks the terminal for the cursor position (POSIX: the standard report,

@@ -293,7 +293,12 @@ bool give_back_input(int fd, std::size_t unread, InputState& state) {
 long long write_output(int fd, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::write(fd, data, size);
-    if (n >= 0 || errno != EINTR) return n;
+    if (n >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+    if (errno != EINTR) {
+      // Left non-blocking by another program: wait until it takes more.
+      struct pollfd ready {fd, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -298,8 +299,16 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want,
 
 long long write_output(int fd, const char* data, std::size_t size) {
   HANDLE out = handle_of(fd);
-  if (!is_console(out)) return ::_write(fd, data, static_cast<unsigned>(size));
-  return write_console(out, std::string_view(data, size)) ? static_cast<long long>(size) : -1;
+  if (!is_console(out)) {
+    const int n = ::_write(fd, data, static_cast<unsigned>(size));
+    // A pipe whose reader went away: the C library calls it an invalid
+    // argument; the POSIX word says what happened.
+    if (n < 0 && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE)) errno = EPIPE;
+    return n;
+  }
+  if (write_console(out, std::string_view(data, size))) return static_cast<long long>(size);
+  errno = EIO;  // the console took nothing more
+  return -1;
 }
 
 bool query_cursor(int& row, int& col, std::string& /*typed_ahead*/) {

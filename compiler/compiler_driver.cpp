@@ -60,17 +60,15 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
 
   // {==== Delete handler: the old output file goes; that there was none (or
   // that it cannot go) is ignored, and the run resumes right behind.
-  try {
-    delete_file(output_name_, typed_);
-  } catch (const Failure&) {
-  }
+  const bool old_output_stays = !delete_old_file(output_name_, typed_);
   // }====
 
   // No handler from here to the header: a failure to create or write the
   // output file reaches run_program, whose diagnostic goes to stderr. The
-  // file is opened emptied rather than for appending, so that an old file
-  // that could not be deleted is replaced all the same.
-  output_.open_output(output_name_, typed_);
+  // file is created anew, so that nothing that took the name after the
+  // delete (a link, another's file) is written through; an old file that
+  // could not be deleted is emptied rather than appended to.
+  output_.open_new(output_name_, old_output_stays, typed_);
   pacing_wait(console_, 1);
   console_.set_color(2, 0);
   console_.print_line("Ok");

@@ -156,16 +156,16 @@ int run_converter(Console& console, const std::string& command_tail, std::string
 
   // Deletion trap: serves the deletion of an old output file only (normally
   // there is none) and goes on with opening the output file.
-  try {
-    delete_file(output_file, typed);
-  } catch (const Failure&) {
-  }
+  const bool old_output_stays = !delete_old_file(output_file, typed);
 
   // No trap from here on: a failure opening or writing the output file or
   // reading the batch file ends the program with the diagnostic, and what
-  // was written so far stays in the output file.
+  // was written so far stays in the output file. The file is created anew
+  // (nothing that took the name after the delete is written through); an
+  // old file that could not be deleted is emptied, so that the new script
+  // stands alone in it.
   TextOutput output;
-  output.open_append(output_file, typed);
+  output.open_new(output_file, old_output_stays, typed);
   const Counts counts = convert_lines(input, output);
   output.write_line("End");
   output.close();

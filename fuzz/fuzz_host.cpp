@@ -36,6 +36,18 @@ void remove_scratch_folder() {
   ::rmdir(g_scratch.c_str());
 }
 
+// Where the scratch folder goes: a memory file system when there is one.
+// Every input is written to a file there (the linker target writes more); on
+// a disk file system each rewrite makes the kernel write the file back (ext4
+// flushes a file that was emptied and written again when it is closed),
+// which cost more than the run itself and stalled targets running side by
+// side.
+std::string scratch_parent() {
+  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
 }  // namespace
 
 Console::Options quiet_console() {
@@ -59,8 +71,7 @@ StatementEngine::CommandRunner RecordingCommands::runner() {
 
 const std::string& scratch_folder() {
   if (g_scratch.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vx-fuzz-XXXXXX";
+    std::string pattern = scratch_parent() + "/vx-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
       std::perror("fuzz: mkdtemp");
       std::abort();

@@ -34,8 +34,9 @@ class RecordingCommands {
   std::vector<std::string> lines_;
 };
 
-/// A folder of this process's own under the temporary folder, made at the
-/// first call and removed with what it holds when the process ends normally.
+/// A folder of this process's own on a memory file system (/dev/shm) when
+/// there is one, else under the temporary folder; made at the first call and
+/// removed with what it holds when the process ends normally.
 const std::string& scratch_folder();
 
 /// Replaces the file's contents with `bytes`. Aborts when that fails: a

@@ -11,6 +11,7 @@
 // and leave the same screen.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/console.h"
 #include "common/failure.h"
@@ -20,8 +21,18 @@
 
 namespace {
 
-// Enough for every statement of a few GOTO rounds through a long script.
-constexpr long kLineLimit = 2000;
+// The line limit: every line of the script once, then a few more rounds of
+// a short loop. A fixed 2000 lines made every looping script run 2000 lines,
+// each some microseconds under the sanitizers (and a SHELL, INPUT or PAUSE in
+// the loop reads the whole script again per round): such loops took most of
+// a run's time and found nothing a few rounds do not.
+constexpr long kLinesBeyond = 20;
+
+long line_limit(std::string_view script) {
+  long lines = 1;
+  for (char c : script) lines += c == '\n' || c == '\r';
+  return lines + kLinesBeyond;
+}
 constexpr const char* kTarget = "interpreter";
 
 }  // namespace
@@ -33,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vx::Console console(vx::fuzz::quiet_console());
   vx::fuzz::RecordingCommands commands;
   vx::Interpreter interpreter(console, commands.runner());
-  interpreter.set_line_limit(kLineLimit);
+  const long limit = line_limit(vx::fuzz::as_text(data, size));
+  interpreter.set_line_limit(limit);
   const int status = interpreter.run(script);
 
   vx::Console model_console(vx::fuzz::quiet_console());
   vx::fuzz::RecordingCommands model_commands;
-  vx::fuzz::LineRunner model(model_console, model_commands.runner(), kLineLimit);
+  vx::fuzz::LineRunner model(model_console, model_commands.runner(), limit);
   const vx::fuzz::LineRunner::End end = model.run(script);
 
   if (end == vx::fuzz::LineRunner::End::kLimit) return 0;

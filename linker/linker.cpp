@@ -1,5 +1,5 @@
 // vxlk: the main sequence with its traps and reports, the header fields, the
-// executable name, and the copy of the runtime module.
+// executable name, and the runtime module's file.
 #include "linker/linker.h"
 
 #include "common/failure.h"
@@ -111,7 +111,9 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   console_.print_text("Checking...");
 
   // COC-file trap: armed from opening the COC file up to the runtime check;
-  // to the end when no runtime module is needed.
+  // to the end when no runtime module is needed. A failure of the output
+  // file itself gets a report that names its cause instead (a full disk is
+  // no missing file), under this trap and the next.
   try {
     coc_.open(coc_name_, typed_);
     color(2);
@@ -126,7 +128,10 @@ int Linker::run(std::string_view tail, std::string_view typed) {
       color(7);
       return link_from_program_type();
     }
+  } catch (const OutputFailure& failure) {
+    return write_failure_report(failure);
   } catch (const Failure&) {
+    output_.abandon();
     return coc_file_trap();
   }
 
@@ -136,7 +141,10 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   try {
     check_runtime_module();
     return link_from_program_type();
+  } catch (const OutputFailure& failure) {
+    return write_failure_report(failure);
   } catch (const Failure&) {
+    output_.abandon();  // no half-made executable waits beside the name during the prompt
     if (!runtime_module_trap()) return kExitFailure;
   }
   // No trap from here on: a failure reaches the diagnostic of run_program.
@@ -186,11 +194,10 @@ bool Linker::read_runtime_module_name() {
   return true;
 }
 
-// The runtime check: the module can be opened (channel 10, closed at once).
+// The runtime check: the module can be opened (channel 10, closed at once),
+// and is a plain file: a device would never end, a FIFO never begin.
 void Linker::check_runtime_module() {
-  TextInput module;
-  module.open(find_runtime_module(runtime_module_, target_));
-  module.close();
+  check_plain_file(find_runtime_module(runtime_module_, target_));
   console_.print_text("COC needs runtime...");
   color(2);
   console_.print_line("Yes");
@@ -227,7 +234,7 @@ int Linker::link_from_program_type() {
   color(7);
 
   write_output(mode);
-  output_.close();
+  output_.close();  // the new file takes the executable's name
   coc_.close();
   color(2);
   console_.print_line("Ready!");
@@ -248,20 +255,24 @@ int Linker::link_from_program_type() {
   return 0;
 }
 
-// The linker copies the module itself and prints the one line a copy command
-// would, which the caller then has printed over. A failed copy
-// is a failing operation: appending to a missing or stale file would make a
-// program without (or with the wrong) runtime module.
+// The linker copies the module itself, into the new executable beside its
+// name, and prints the one line a copy command would, which the caller then
+// has printed over. A failed copy is a failing operation: appending to a
+// missing or stale file would make a program without (or with the wrong)
+// runtime module. The executable's mode is all bits less the umask.
 void Linker::copy_runtime_module() {
-  copy_executable(find_runtime_module(runtime_module_, target_), executable_);
+  output_.open_replacing(executable_, kExecutableMode, false);
+  output_.append_file(find_runtime_module(runtime_module_, target_));
   console_.print_line(kCopyReport);
 }
 
 // The output by mode. The code section is copied as lines: each is written
-// back with CR LF, so a last line without a line end gains one.
+// back with CR LF, so a last line without a line end gains one. Without a
+// runtime module the output is "opened for appending": the new file begins
+// with the old one's bytes.
 void Linker::write_output(LinkMode mode) {
   if (mode == LinkMode::kCodeArray) console_.print_text("(Must create a code array...)");
-  output_.open_append(executable_);
+  if (mode != LinkMode::kRuntime) output_.open_replacing(executable_, kPlainOutputMode, true);
   console_.print_text("Running...");
   if (mode == LinkMode::kCodeArray) {
     // Unfinished mode: the rest of the file is read, not written.
@@ -274,12 +285,14 @@ void Linker::write_output(LinkMode mode) {
 
 // ---- reports ----
 
-int Linker::header_failure_report() {
+// "FATAL ERROR: ", what failed and why (on a line of its own, under it),
+// then the failed link's end.
+int Linker::fatal_report(std::string_view what, std::string_view why) {
   color(4);
   console_.print_text("FATAL ERROR: ");
   color(7);
-  console_.print_line("The .COC file wasn't created by a Quessa Compiler,");
-  console_.print_line("              or it's damaged!");
+  console_.print_line(what);
+  console_.print_line("              " + std::string(why));
   console_.print_line();
   console_.print_text("Linking process: ");
   color(4);
@@ -287,6 +300,17 @@ int Linker::header_failure_report() {
   color(7);
   console_.print_line("Back to OS...");
   return kExitFailure;
+}
+
+int Linker::header_failure_report() {
+  return fatal_report("The .COC file wasn't created by a Quessa Compiler,", "or it's damaged!");
+}
+
+// A failure of the output file: its name and the cause; the old file of
+// that name is as it was (the new one is written beside it).
+int Linker::write_failure_report(const OutputFailure& failure) {
+  output_.abandon();
+  return fatal_report("Cannot write " + executable_ + ":", failure.reason());
 }
 
 int Linker::coc_file_trap() {
@@ -320,9 +344,7 @@ bool Linker::runtime_module_trap() {
 
   // Re-check trap: armed while the new name is proved.
   try {
-    TextInput module;
-    module.open(find_runtime_module(runtime_module_, target_));
-    module.close();
+    check_plain_file(find_runtime_module(runtime_module_, target_));
     color(2);
     console_.print_line("Found!");
     color(7);

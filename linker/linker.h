@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/failure.h"
 #include "common/shell_files.h"
 
 namespace vx {
@@ -67,6 +68,12 @@ std::string runtime_module_folder(std::string_view target);
 /// folder; else the name unchanged, so that opening it fails.
 std::string find_runtime_module(const std::string& name, std::string_view target);
 
+/// The executable's permission: all bits, less the umask (as the creation
+/// of a new file cuts them), whatever the runtime module's own mode.
+inline constexpr unsigned kExecutableMode = 0777;
+/// The output file of the modes without a runtime module: read and write.
+inline constexpr unsigned kPlainOutputMode = 0666;
+
 // }====
 
 /// The linker's one pass over a .coc file, with its console reports.
@@ -91,14 +98,19 @@ class Linker {
   void copy_runtime_module();
   void write_output(LinkMode mode);
 
+  int fatal_report(std::string_view what, std::string_view why);
   int header_failure_report();
+  int write_failure_report(const OutputFailure& failure);
   int coc_file_trap();
   bool runtime_module_trap();
   int recheck_trap();
 
   Console& console_;
   TextInput coc_;       // channel 1: the .coc file
-  TextOutput output_;   // channel 2: the executable or output file
+  // Channel 2: the executable or output file, written beside its name and
+  // put in place only when complete, so that a failed link leaves the old
+  // file as it was.
+  TextOutput output_;
   std::string coc_name_;
   std::string typed_;  // the command tail as typed
   std::string runtime_module_;

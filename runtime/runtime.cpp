@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/failure.h"
+#include "common/host_files.h"
 #include "common/number_text.h"
 #include "language/code_flow.h"
 #include "runtime/module_seal.h"
@@ -37,8 +38,12 @@ long code_start_position() {
 }
 
 bool code_appended() {
+  // The file the system started, as the run opens it, not by its name.
+  const int fd = host::open_program_file();
   FileStamp stamp;
-  if (!file_stamp(program_path(), stamp)) return true;  // the run reports it
+  const bool known = fd >= 0 && file_stamp(fd, stamp);
+  if (fd >= 0) host::close_file(fd);
+  if (!known) return true;  // the run reports it
   return stamp.size >= code_start_position();
 }
 
@@ -115,9 +120,14 @@ int Runtime::run(const std::string& command_tail) {
   }
 }
 
-// The own file, at the first byte behind the module.
+// The own file, at the first byte behind the module: the file the system
+// started, opened through the kernel's own link, not by the name that link
+// shows (which may hold another file by now).
 void Runtime::open_code() {
-  code_.open(code_path_.empty() ? program_path() : code_path_);
+  if (code_path_.empty())
+    code_.open_program_file();
+  else
+    code_.open(code_path_);
   const long start = code_path_.empty() ? code_start_position() : code_start_;
   code_.seek_byte(start);
   // Room for what the code section can hold, taken once: a record is some

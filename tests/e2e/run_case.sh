@@ -9,11 +9,15 @@
 #   expected.status  (optional) the exit status; else 0
 #   expected/        (optional) files that must exist afterwards, byte for byte
 #   absent           (optional) names of files that must not exist afterwards, one a line
-# A cmd that cannot run on this machine (no root, no device nodes) exits with
-# status 77: the case is then skipped (CTest shows it as skipped, not passed).
+# A cmd that cannot run on this machine (no root, no device nodes, no file
+# system it may mount) exits with status 77 and the reason as its last line
+# on stderr (or, with nothing on stderr, on stdout): the case is then skipped
+# (CTest shows it as skipped, not passed).
 # Set VX_UPDATE=1 to write the expected.* files from this run (check them by hand!).
 set -u
 bindir=$(cd "$1" && pwd) || exit 2
+# Helpers that cases source (full_disk.bash, ...) lie beside this script.
+export VX_E2E=$(cd "$(dirname "$0")" && pwd)
 tooldir=$(cd "${3:-$1}" && pwd) || exit 2  # helpers that only tests use
 case_dir=$(cd "$2" && pwd) || exit 2
 [ -f "$case_dir/cmd" ] || { echo "no case at $2"; exit 2; }
@@ -28,8 +32,10 @@ input=/dev/null
 PATH="$bindir:$tooldir:$PATH" VX_FAST=1 VX_SCREEN="$work/.screen" TERM=dumb \
   timeout 60 bash ./cmd <"$input" >"$work/.out" 2>"$work/.err"
 status=$?
-if [ "$status" = 77 ]; then
-  echo "skipped: $(tail -1 "$work/.out")"
+if [ "$status" = 77 ] && ! grep -qx 77 "$case_dir/expected.status" 2>/dev/null; then
+  reason=$work/.err
+  [ -s "$reason" ] || reason=$work/.out
+  echo "skipped: $(tail -1 "$reason")"
   exit 77
 fi
 

@@ -1,0 +1,147 @@
+// What every program's start and end rely on, on POSIX: closed standard
+// descriptors get /dev/null, the running program opens its own file and not
+// the name it had, and output that cannot be written (a full disk) is
+// reported once and ends the program. (What every host shares is in
+// process_test.cpp.)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/shell_files.h"
+
+extern char** environ;
+
+namespace vx {
+namespace {
+
+// Runs `child` in a forked process: its exit status, or -1.
+template <typename Child>
+int in_child(Child&& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(child());
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool is_dev_null(int fd) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::stat("/dev/null", &b) == 0 && a.st_rdev == b.st_rdev &&
+         S_ISCHR(a.st_mode);
+}
+
+TEST(StandardStreams, ClosedOnesGetDevNullAndAreNamed) {
+  // Each row: which of 0-2 to close first; the child reports by its status.
+  for (int closed_mask = 0; closed_mask < 8; ++closed_mask) {
+    SCOPED_TRACE(closed_mask);
+    const int status = in_child([closed_mask] {
+      for (int fd = 0; fd < 3; ++fd)
+        if (closed_mask & (1 << fd)) ::close(fd);
+      const ClosedStandardStreams closed = reopen_closed_standard_streams();
+      const bool flags[3] = {closed.input, closed.output, closed.error};
+      for (int fd = 0; fd < 3; ++fd) {
+        const bool was_closed = closed_mask & (1 << fd);
+        if (flags[fd] != was_closed) return 1;
+        if (was_closed && !is_dev_null(fd)) return 2;
+      }
+      // A file opened now gets a number of its own.
+      const int fd = ::open("/dev/null", O_RDONLY);
+      return fd > 2 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
+// The child's side of the next test: started from a copy of this test
+// program, it replaces its own file by another under the same name, as an
+// `mv` during start-up would, then opens its program file.
+TEST(ProgramFile, ChildSide) {
+  const char* replacement = std::getenv("VX_TEST_REPLACEMENT");
+  if (!replacement) GTEST_SKIP() << "only run by OpensTheRunningFileNotTheNameItHad";
+  ASSERT_EQ(::rename(replacement, program_path().c_str()), 0);
+  TextInput own;
+  own.open_program_file();
+  EXPECT_EQ(own.path(), program_path());
+  EXPECT_EQ(own.read_line().substr(0, 4), "\x7f" "ELF");  // this program, not the other file
+}
+
+TEST(ProgramFile, OpensTheRunningFileNotTheNameItHad) {
+  char pattern[] = "/tmp/vx_own_file_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern, copy = dir + "/program", other = dir + "/other";
+  ASSERT_EQ(std::system(("cp '" + program_path() + "' '" + copy + "'").c_str()), 0);
+  std::ofstream(other) << "another program's code\r\n";
+  std::string filter = "--gtest_filter=ProgramFile.ChildSide";
+  char* argv[] = {const_cast<char*>(copy.c_str()), filter.data(), nullptr};
+  ::setenv("VX_TEST_REPLACEMENT", other.c_str(), 1);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, environ);
+  ::unsetenv("VX_TEST_REPLACEMENT");
+  ASSERT_EQ(rc, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+Console::Options plain_console(int out_fd, std::string screen_file = {}) {
+  Console::Options options;
+  options.out_fd = out_fd;
+  options.screen_file = std::move(screen_file);
+  options.real_time = false;
+  return options;
+}
+
+TEST(ConsoleOutput, AFailedWriteEndsTheRunOnceAndDropsTheRest) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  Console console(plain_console(full));
+  console.print_line("lost");
+  try {
+    console.flush();
+    FAIL() << "no failure";
+  } catch (const OutputLost& lost) {
+    EXPECT_EQ(lost.failure().operation(), "write standard output");
+    EXPECT_EQ(lost.failure().reason(), "No space left on device");
+  }
+  console.print_line("dropped");
+  EXPECT_THROW(console.flush(), OutputLost);
+  EXPECT_NO_THROW(console.finish());
+  ASSERT_EQ(console.write_failures().size(), 1u);
+  ::close(full);
+}
+
+TEST(ConsoleOutput, AScreenFileThatCannotBeWrittenIsReported) {
+  struct Case {
+    std::string screen_file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/full", "No space left on device"},
+      {"/nonexistent/folder/screen", "No such file or directory"},
+  };
+  const int null_fd = ::open("/dev/null", O_WRONLY);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen_file);
+    Console console(plain_console(null_fd, c.screen_file));
+    console.print_line("shown");
+    console.finish();
+    const std::vector<Failure> failures = console.write_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].operation(), "write screen file " + c.screen_file);
+    EXPECT_EQ(failures[0].reason(), c.reason);
+  }
+  ::close(null_fd);
+}
+
+}  // namespace
+}  // namespace vx
