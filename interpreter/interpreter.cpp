@@ -58,10 +58,9 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     while (next_line_ < script_.line_count()) {
       if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
-      current_index_ = index;
       line_number_ += 1;
-      if (script_.line_is_empty(index)) continue;
       const std::int32_t code = script_.code(index);
+      if (code == ScriptFile::kEmptyLine) continue;
       const std::size_t first =
           code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
       // Before the line is read, as the rules say: nothing since moved the
@@ -86,7 +85,10 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
 void Interpreter::report_failed_line(const Failure& failure) {
   console_.flush();
   std::string_view statement;
-  if (current_index_ < script_.line_count()) statement = trim_blanks(script_.line(current_index_));
+  // The line being carried out: the one read last (a GOTO that failed to
+  // open the script again had not moved on yet).
+  const std::size_t current = next_line_ - 1;
+  if (next_line_ > 0 && current < script_.line_count()) statement = trim_blanks(script_.line(current));
   const bool names_object = failure.operation().find(' ') != std::string::npos;
   const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
   std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),

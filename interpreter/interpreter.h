@@ -70,7 +70,6 @@ class Interpreter {
   long line_limit_ = 0;
   std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
-  std::size_t current_index_ = 0;  // of the line being carried out
   float line_number_ = 0;
   Trace trace_;             // VX_TRACE
   std::string trace_name_;  // the script's file name as found, for the trace

@@ -40,7 +40,8 @@ ScriptFile::Reading ScriptFile::read(const std::string& name, std::string_view t
   reading.text.room = reading.stamp.size > 0 ? static_cast<std::size_t>(reading.stamp.size) : 0;
   reading.text.bytes.reset(new char[reading.text.room]);
   for (std::string_view line; input.next_line(line);) {
-    reading.lines.push_back({reading.text.size, static_cast<std::uint32_t>(line.size()), kNotDecoded});
+    reading.lines.push_back(
+        {reading.text.size, static_cast<std::uint32_t>(line.size()), line.empty() ? kEmptyLine : kNotDecoded});
     reading.text.append(line);
   }
   return reading;

@@ -22,6 +22,7 @@ class ScriptFile {
  public:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   static constexpr std::int32_t kNotDecoded = -1;
+  static constexpr std::int32_t kEmptyLine = -2;  // a line of length 0: nothing to decode
 
   /// Reads the script (name resolved case-blind, `typed` as for
   /// resolve_name). Throws Failure as TextInput::open does.
@@ -46,7 +47,6 @@ class ScriptFile {
   /// The name under which the file was found ("" before the first open).
   const std::string& path() const { return path_; }
   std::size_t line_count() const { return lines_.size(); }
-  bool line_is_empty(std::size_t index) const { return lines_[index].length == 0; }
   std::string_view line(std::size_t index) const {
     const Line& line = lines_[index];
     return {text_.bytes.get() + line.offset, line.length};
@@ -57,7 +57,8 @@ class ScriptFile {
   /// After a reopen that read the file anew: the statements of the reading
   /// before, with the text they point into.
   const DecodedProgram& program_read_before() const { return retired_; }
-  /// The index in program() of the line's first statement, or kNotDecoded.
+  /// The index in program() of the line's first statement, kNotDecoded, or
+  /// kEmptyLine.
   std::int32_t code(std::size_t index) const { return lines_[index].code; }
   void set_code(std::size_t index, std::size_t code) { lines_[index].code = static_cast<std::int32_t>(code); }
 
