@@ -21,6 +21,16 @@ void number_text(float x, std::string& text);
 /// No number gives 0.
 float to_number(std::string_view text);
 
+/// True when `text` is number_text of a whole number of a magnitude below
+/// 10000000: " " or "-", then its digits without a leading zero (" 0" for
+/// 0). to_number reads such a text back exactly.
+constexpr bool is_whole_number_text(std::string_view text) {
+  if (text.size() < 2 || text.size() > 8 || (text[0] != ' ' && text[0] != '-')) return false;
+  for (char c : text.substr(1))
+    if (c < '0' || c > '9') return false;
+  return text[1] != '0' || (text == " 0");
+}
+
 /// Rounds to the nearest whole number, halves to the even neighbour, as
 /// colours, rows, columns and seconds are rounded.
 long round_half_even(float x);

@@ -292,5 +292,26 @@ TEST(NumberText, RoundTrip) {
   }
 }
 
+// The texts of whole numbers below 10000000 are told by their form alone:
+// exactly those that number_text writes for such a number.
+TEST(NumberText, WholeNumberTextsAreToldByTheirForm) {
+  for (int i = -9999999; i <= 9999999; i += (i > -1000 && i < 1000) ? 1 : 997) {
+    SCOPED_TRACE(i);
+    const std::string text = number_text(static_cast<float>(i));
+    EXPECT_TRUE(is_whole_number_text(text));
+    EXPECT_EQ(to_number(text), static_cast<float>(i));
+  }
+  for (const char* text : {" 9999999", "-9999999", " 0", " 1", "-1"}) EXPECT_TRUE(is_whole_number_text(text)) << text;
+  const char* others[] = {"", " ", "-", "0", "5", " 05", "-0", " 00", " 5.0", " 5 ", "+5", " 1E+07",
+                          " 10000000", "- 5", " 5x", "\t5", " &H5", " .5", "-.5"};
+  for (const char* text : others) {
+    EXPECT_FALSE(is_whole_number_text(text)) << text;
+    const float x = to_number(text);
+    // None of them is the text number_text writes for a whole number.
+    const bool whole = std::fabs(x) < 1e7f && std::trunc(x) == x;
+    EXPECT_FALSE(whole && number_text(x) == text) << text;
+  }
+}
+
 }  // namespace
 }  // namespace vx

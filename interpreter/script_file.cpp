@@ -66,6 +66,9 @@ void ScriptFile::adopt(Reading&& reading) {
   stamp_ = reading.stamp;
   settled_ = reading.settled;
   program_.clear();
+  // Room for the lines' statements, taken once: a line decodes to a few
+  // units. Room not filled costs no memory.
+  program_.reserve(lines_.size() * 4 + 16);
   labels_.clear();
   labels_indexed_ = false;
   checked_ms_ = now_ms();

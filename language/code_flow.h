@@ -34,8 +34,8 @@ constexpr CodeFlow flow_after_take(GroupReader::Take take) {
   return CodeFlow::kNext;
 }
 
-/// After StatementEngine::execute_record (kJump: the engine's label() names
-/// the label record sought).
+/// After StatementEngine::run_record or execute_record (kJump: the GOTO's
+/// label names the label record sought).
 constexpr CodeFlow flow_after_record(Outcome outcome) {
   switch (outcome) {
     case Outcome::kJump: return CodeFlow::kJump;

@@ -192,9 +192,8 @@ void StatementEngine::Decoder::decode(Statement kind) {
       if (opening == '\'') {
         const std::string_view text = scan(position, '\'');
         DecodedOperand& literal = add(Form::kLiteral, text);
-        const float x = literal.number = to_number(text);
-        literal.whole = x > -1e7f && x < 1e7f && static_cast<float>(static_cast<long>(x)) == x &&
-                        number_text(x) == text;
+        literal.number = to_number(text);
+        literal.whole = is_whole_number_text(text);
       } else if (opening == '[' || dialect_.if_reads_any_second_name) {
         variable(position);
       } else {
