@@ -59,14 +59,16 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
       line_number_ += 1;
-      const std::int32_t code = script_.code(index);
-      if (code == ScriptFile::kEmptyLine) continue;
-      const std::size_t first =
-          code == ScriptFile::kNotDecoded ? decode_line(index) : static_cast<std::size_t>(code);
+      std::int32_t code = script_.code(index);
+      if (code < 0) [[unlikely]] {
+        if (code == ScriptFile::kNotDecoded) code = decode_line(index);
+        if (code == ScriptFile::kNothingToRun) continue;
+      }
+      const auto first = static_cast<std::size_t>(code);
       // Before the line is read, as the rules say: nothing since moved the
       // cursor. Only once a statement names csrlin can anyone see it.
       if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
-      if (watched && trace_.on()) [[unlikely]] trace_line(index, first);
+      if (watched && trace_.on()) [[unlikely]] trace_line(index);
       if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;
@@ -106,13 +108,20 @@ void Interpreter::reset_builtins() {
 
 // The statement step, decoded once per line: the keyword decides; a true IF
 // hands the rest of its line back here as a statement of its own, decoded
-// right behind it. Returns the index of the line's first statement.
-std::size_t Interpreter::decode_line(std::size_t index) {
+// right behind it. Returns the line's code: the index of its first
+// statement, or kNothingToRun for a comment or a label line, which take no
+// room (no statement of theirs is run, traced or reported).
+std::int32_t Interpreter::decode_line(std::size_t index) {
   DecodedProgram& program = script_.program();
-  const std::size_t first = program.size();
+  const auto first = static_cast<std::int32_t>(program.size());
   std::string_view text = trim_blanks(script_.line(index));
-  for (;;) {
-    const std::size_t keyword = find_keyword(kKeywordIndex, text);
+  const std::size_t first_keyword = find_keyword(kKeywordIndex, text);
+  if (first_keyword == static_cast<std::size_t>(Statement::kRemark) ||
+      first_keyword == static_cast<std::size_t>(Statement::kLabel)) {
+    script_.set_code(index, ScriptFile::kNothingToRun);
+    return ScriptFile::kNothingToRun;
+  }
+  for (std::size_t keyword = first_keyword;; keyword = find_keyword(kKeywordIndex, text)) {
     if (keyword == kNoKeyword) {
       program.statement(program.add_statement(Statement::kRemark, text)).matched = false;
       break;
@@ -174,11 +183,9 @@ void Interpreter::jump(std::size_t statement) {
   line_number_ = static_cast<float>(found);
 }
 
-// "+ script:line: statement" for every line carried out; comments and label
-// lines do nothing and are left out.
-void Interpreter::trace_line(std::size_t index, std::size_t first) {
-  const DecodedStatement& s = script_.program().statement(first);
-  if (s.matched && (s.kind == Statement::kRemark || s.kind == Statement::kLabel)) return;
+// "+ script:line: statement" for every line carried out (comments and label
+// lines, which do nothing, never come here).
+void Interpreter::trace_line(std::size_t index) {
   // The command tail is in upper case: the name as the file is found.
   if (trace_name_.empty()) trace_name_ = base_name(resolve_name(script_name_, false, typed_));
   std::string where = trace_name_ + ":" + std::to_string(index + 1);

@@ -49,12 +49,12 @@ class Interpreter {
     line_number_ = 0;
   }
   void reset_builtins();
-  std::size_t decode_line(std::size_t index);
+  std::int32_t decode_line(std::size_t index);
   Flow run_line(std::size_t first);
   void jump(std::size_t statement);
   void unmatched_line(std::string_view statement_text);
   // Out of the line loop: only the test of trace_.on() stays in it.
-  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index, std::size_t first);
+  [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index);
   void report_failed_line(const Failure& failure);
 
   Console& console_;

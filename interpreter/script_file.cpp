@@ -39,21 +39,19 @@ ScriptFile::Reading ScriptFile::read(const std::string& name, std::string_view t
   // One buffer for all lines: they are never longer than the file.
   reading.text.room = reading.stamp.size > 0 ? static_cast<std::size_t>(reading.stamp.size) : 0;
   reading.text.bytes.reset(new char[reading.text.room]);
+  // Room for the line starts as lines of 8 bytes would need: taken once for
+  // most scripts (room not filled costs no memory).
+  reading.starts.reserve(reading.text.room / 8 + 16);
   for (std::string_view line; input.next_line(line);) {
-    reading.lines.push_back(
-        {reading.text.size, static_cast<std::uint32_t>(line.size()), line.empty() ? kEmptyLine : kNotDecoded});
     reading.text.append(line);
+    reading.starts.push_back(reading.text.size);
   }
   return reading;
 }
 
 bool ScriptFile::same_lines(const Reading& reading) const {
-  if (reading.text.size != text_.size || reading.lines.size() != lines_.size() ||
-      !std::equal(text_.bytes.get(), text_.bytes.get() + text_.size, reading.text.bytes.get()))
-    return false;
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    if (reading.lines[i].length != lines_[i].length) return false;
-  return true;
+  return reading.text.size == text_.size && reading.starts == starts_ &&
+         std::equal(text_.bytes.get(), text_.bytes.get() + text_.size, reading.text.bytes.get());
 }
 
 void ScriptFile::adopt(Reading&& reading) {
@@ -62,14 +60,17 @@ void ScriptFile::adopt(Reading&& reading) {
   std::swap(retired_, program_);
   retired_text_ = std::move(text_);
   text_ = std::move(reading.text);
-  lines_ = std::move(reading.lines);
+  starts_ = std::move(reading.starts);
+  codes_.assign(starts_.size() - 1, kNotDecoded);
+  for (std::size_t i = 0; i < codes_.size(); ++i)
+    if (starts_[i] == starts_[i + 1]) codes_[i] = kNothingToRun;  // an empty line
   path_ = std::move(reading.path);
   stamp_ = reading.stamp;
   settled_ = reading.settled;
   program_.clear();
   // Room for the lines' statements, taken once: a line decodes to a few
   // units. Room not filled costs no memory.
-  program_.reserve(lines_.size() * 4 + 16);
+  program_.reserve(codes_.size() * 4 + 16);
   labels_.clear();
   labels_indexed_ = false;
   checked_ms_ = now_ms();
@@ -104,15 +105,20 @@ bool ScriptFile::reopen_asking() {
 
 std::size_t ScriptFile::find_label(std::string_view label) {
   if (!labels_indexed_) {
-    // The first line wins: emplace keeps a label found before.
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    // Counted first, so that the index takes its room once. The first line
+    // wins: the index keeps a label found before.
+    const auto is_label = [](std::string_view text) { return !text.empty() && text.front() == '%'; };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < line_count(); ++i) count += is_label(trim_blanks(line(i)));
+    labels_.reserve(count);
+    for (std::size_t i = 0; i < line_count(); ++i) {
       const std::string_view text = trim_blanks(line(i));
-      if (!text.empty() && text.front() == '%') labels_.emplace(text.substr(1), i);
+      if (is_label(text)) labels_.add(text.substr(1), static_cast<std::uint32_t>(i));
     }
     labels_indexed_ = true;
   }
-  auto found = labels_.find(label);
-  return found == labels_.end() ? kNoLine : found->second;
+  const std::uint32_t found = labels_.find(label);
+  return found == LabelIndex::kNotFound ? kNoLine : found;
 }
 
 }  // namespace vx

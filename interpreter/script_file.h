@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/shell_files.h"
+#include "language/label_index.h"
 #include "language/statement_engine.h"
 
 namespace vx {
@@ -22,7 +22,8 @@ class ScriptFile {
  public:
   static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   static constexpr std::int32_t kNotDecoded = -1;
-  static constexpr std::int32_t kEmptyLine = -2;  // a line of length 0: nothing to decode
+  /// An empty line, a comment or a label line: nothing to carry out.
+  static constexpr std::int32_t kNothingToRun = -2;
 
   /// Reads the script (name resolved case-blind, `typed` as for
   /// resolve_name). Throws Failure as TextInput::open does.
@@ -46,10 +47,9 @@ class ScriptFile {
 
   /// The name under which the file was found ("" before the first open).
   const std::string& path() const { return path_; }
-  std::size_t line_count() const { return lines_.size(); }
+  std::size_t line_count() const { return codes_.size(); }
   std::string_view line(std::size_t index) const {
-    const Line& line = lines_[index];
-    return {text_.bytes.get() + line.offset, line.length};
+    return {text_.bytes.get() + starts_[index], starts_[index + 1] - starts_[index]};
   }
 
   /// The decoded statements of the lines; views into the lines' text.
@@ -58,20 +58,15 @@ class ScriptFile {
   /// before, with the text they point into.
   const DecodedProgram& program_read_before() const { return retired_; }
   /// The index in program() of the line's first statement, kNotDecoded, or
-  /// kEmptyLine.
-  std::int32_t code(std::size_t index) const { return lines_[index].code; }
-  void set_code(std::size_t index, std::size_t code) { lines_[index].code = static_cast<std::int32_t>(code); }
+  /// kNothingToRun.
+  std::int32_t code(std::size_t index) const { return codes_[index]; }
+  void set_code(std::size_t index, std::int32_t code) { codes_[index] = code; }
 
   /// The index of the first line that, with blanks removed at both ends,
   /// is "%" followed by `label`; kNoLine when there is none.
   std::size_t find_label(std::string_view label);
 
  private:
-  struct Line {
-    std::size_t offset;
-    std::uint32_t length;
-    std::int32_t code;
-  };
   // Every line of a reading, one after the other: a buffer that stays where
   // it is, so that views into it hold while it is kept.
   struct Text {
@@ -79,11 +74,11 @@ class ScriptFile {
     std::size_t size = 0, room = 0;
     void append(std::string_view line);
   };
-  // A reading of the file: its lines and the stamp taken before they were
-  // read.
+  // A reading of the file: its lines (line i is text[starts[i], starts[i+1]))
+  // and the stamp taken before they were read.
   struct Reading {
     Text text;
-    std::vector<Line> lines;
+    std::vector<std::size_t> starts{0};
     std::string path;
     FileStamp stamp;
     bool settled = false;
@@ -97,13 +92,16 @@ class ScriptFile {
   void adopt(Reading&& reading);
 
   Text text_;
-  std::vector<Line> lines_;
+  std::vector<std::size_t> starts_{0};
+  // Each line's code, apart from where its text lies: the line loop reads
+  // nothing else of a line, and a large script's codes stay few pages.
+  std::vector<std::int32_t> codes_;
   DecodedProgram program_;
   // program_ and text_ of the reading before (see reopen).
   DecodedProgram retired_;
   Text retired_text_;
   // The label lines: the text behind the "%" (in text_) and the line.
-  std::unordered_map<std::string_view, std::size_t> labels_;
+  LabelIndex labels_;
   bool labels_indexed_ = false;
   std::string name_, typed_, path_;
   FileStamp stamp_;      // of the file when it was read

@@ -83,12 +83,15 @@ int Runtime::run(const std::string& command_tail) {
       code_.close();
       return 0;
     }
-    Entry& entry = entries_[next++];
+    const std::size_t at = next++;
+    Entry& entry = entries_[at];
     Flow flow = flow_after_take(entry.take);
     if (entry.take == GroupReader::Take::kRecord) {
-      if (trace_.on()) [[unlikely]] trace_record(entry);
-      if (entry.statement == Entry::kNotDecoded)
-        entry.statement = static_cast<std::int32_t>(engine_.decode_record({entry.clear, entry.size}, program_));
+      if (trace_.on()) [[unlikely]] trace_record(records_[at]);
+      if (entry.statement == Entry::kNotDecoded) {
+        const Record& record = records_[at];
+        entry.statement = static_cast<std::int32_t>(engine_.decode_record({record.clear, record.size}, program_));
+      }
       std::size_t statement = static_cast<std::size_t>(entry.statement);
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) {
@@ -136,6 +139,7 @@ void Runtime::open_code() {
   if (code_.stamp(stamp) && stamp.size >= start) {
     const auto bytes = static_cast<std::size_t>(stamp.size - start + 1);
     entries_.reserve(bytes / 4 + 16);
+    records_.reserve(bytes / 4 + 16);
     program_.reserve(bytes / 2 + 16);
   }
 }
@@ -158,20 +162,22 @@ void Runtime::read_group() {
         // substitution: the record in clear has the record's place and size.
         const std::string_view clear = keep(record);
         substitute_into(const_cast<char*>(clear.data()), record);
-        entries_.push_back({clear.data(), static_cast<std::uint32_t>(clear.size()), Entry::kNotDecoded,
-                            ++records_read_, take});
+        entries_.push_back({Entry::kNotDecoded, take});
+        records_.push_back({clear.data(), static_cast<std::uint32_t>(clear.size()), ++records_read_});
         continue;
       }
       case GroupReader::Take::kLabel:
         // Byte for byte as read: label records are written unsubstituted.
-        entries_.push_back({nullptr, 0, Entry::kNotDecoded, ++records_read_, take});
-        labels_.emplace(keep(record.substr(1)), entries_.size());  // an earlier one stays
+        entries_.push_back({Entry::kNotDecoded, take});
+        records_.push_back({nullptr, 0, ++records_read_});
+        labels_.add(keep(record.substr(1)), static_cast<std::uint32_t>(entries_.size()));  // an earlier one stays
         continue;
       case GroupReader::Take::kGroupEnd: break;
       case GroupReader::Take::kProgramEnd:
       case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    entries_.push_back({nullptr, 0, Entry::kNotDecoded, 0, take});
+    entries_.push_back({Entry::kNotDecoded, take});
+    records_.push_back({});
     last_take_ = take;
     return;
   }
@@ -198,8 +204,8 @@ std::string_view Runtime::keep(std::string_view bytes) {
 // kSearchDamaged where the search ends without one.
 std::int32_t Runtime::label_target(std::string_view label) {
   for (;;) {
-    auto found = labels_.find(label);
-    if (found != labels_.end()) return static_cast<std::int32_t>(found->second);
+    const std::uint32_t found = labels_.find(label);
+    if (found != LabelIndex::kNotFound) return static_cast<std::int32_t>(found);
     if (reading_over_) return last_take_ == GroupReader::Take::kProgramEnd ? kLabelMissing : kSearchDamaged;
     read_group();
   }
@@ -207,10 +213,10 @@ std::int32_t Runtime::label_target(std::string_view label) {
 
 // "+ program:#N: text": N counts the code section's code and label records
 // from 1 (a condition belongs to the record it guards).
-void Runtime::trace_record(const Entry& entry) {
+void Runtime::trace_record(const Record& record) {
   std::string where(base_name(program_path()));
-  where.append(":#").append(std::to_string(entry.number));
-  trace_.write(where, record_text({entry.clear, entry.size}));
+  where.append(":#").append(std::to_string(record.number));
+  trace_.write(where, record_text({record.clear, record.size}));
 }
 
 // For a malformed operand or a damaged group: all files closed, then the

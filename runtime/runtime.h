@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/console.h"
@@ -20,6 +19,7 @@
 #include "common/trace.h"
 #include "common/variable_table.h"
 #include "language/code_flow.h"
+#include "language/label_index.h"
 #include "language/statement_engine.h"
 
 namespace vx {
@@ -57,16 +57,21 @@ class Runtime {
 
  private:
   using Flow = CodeFlow;
-  // One take of the code section, in the order read: a code record (in
-  // clear, and the index of its first statement once decoded), a label
-  // record, or a group's last take.
+  // One take of the code section, in the order read: a code record (the
+  // index of its first statement once decoded), a label record, or a
+  // group's last take. All the record loop reads of a take; its text lies
+  // apart (Record), so that a large program's takes stay few pages.
   struct Entry {
     static constexpr std::int32_t kNotDecoded = -1;
+    std::int32_t statement = kNotDecoded;
+    GroupReader::Take take = GroupReader::Take::kGroupEnd;
+  };
+  // The take's record in clear (none for a group's last take) and its
+  // number: code and label records counted from 1.
+  struct Record {
     const char* clear = nullptr;
     std::uint32_t size = 0;
-    std::int32_t statement = kNotDecoded;
-    std::uint32_t number = 0;  // of a record: code and label records counted from 1
-    GroupReader::Take take = GroupReader::Take::kGroupEnd;
+    std::uint32_t number = 0;
   };
   void open_code();
   void read_group();
@@ -74,7 +79,7 @@ class Runtime {
   std::int32_t label_target(std::string_view label);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
-  [[gnu::cold, gnu::noinline]] void trace_record(const Entry& entry);
+  [[gnu::cold, gnu::noinline]] void trace_record(const Record& record);
 
   Console& console_;
   VariableTable variables_;
@@ -86,12 +91,13 @@ class Runtime {
   bool limit_reached_ = false;
   // The code section read so far: every take, and the records decoded.
   std::vector<Entry> entries_;
+  std::vector<Record> records_;  // records_[i] is the record of entries_[i]
   DecodedProgram program_;
   bool reading_over_ = false;  // a group held the end marker or was damaged
   GroupReader::Take last_take_ = GroupReader::Take::kGroupEnd;  // of the last group read
   // The first label record of each text read so far (without its "%", kept
   // in the blocks below), and the entry behind it.
-  std::unordered_map<std::string_view, std::size_t> labels_;
+  LabelIndex labels_;
   // The records' text in clear, in blocks that never move: the decoded
   // statements point into it.
   std::vector<std::unique_ptr<char[]>> blocks_;
