@@ -58,7 +58,6 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     while (next_line_ < script_.line_count()) {
       if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
-      line_number_ += 1;
       std::int32_t code = script_.code(index);
       if (code < 0) [[unlikely]] {
         if (code == ScriptFile::kNotDecoded) code = decode_line(index);
@@ -75,7 +74,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
-    if (line_number_ > 0 && diagnostics_) report_failed_line(failure);
+    if (line_number() > 0 && diagnostics_) report_failed_line(failure);
     return kExitFailure;
   }
 }
@@ -93,7 +92,7 @@ void Interpreter::report_failed_line(const Failure& failure) {
   if (next_line_ > 0 && current < script_.line_count()) statement = trim_blanks(script_.line(current));
   const bool names_object = failure.operation().find(' ') != std::string::npos;
   const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
-  std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number_),
+  std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number()),
                static_cast<int>(statement.size()), statement.data(), reason.c_str());
 }
 
@@ -180,7 +179,7 @@ void Interpreter::jump(std::size_t statement) {
   }
   start_from_top();
   next_line_ = found;
-  line_number_ = static_cast<float>(found);
+  counted_from_ = found;
 }
 
 // "+ script:line: statement" for every line carried out (comments and label
@@ -192,9 +191,20 @@ void Interpreter::trace_line(std::size_t index) {
   trace_.write(where, trim_blanks(script_.line(index)));
 }
 
+// The line count is a float, one added per line read since the run last
+// started from a line (the top, or behind a label): exact up to 2^24 lines,
+// where adding one to it no longer changes it.
+float Interpreter::line_number() const {
+  constexpr std::size_t kExactBelow = std::size_t{1} << 24;
+  if (next_line_ < kExactBelow) return static_cast<float>(next_line_);
+  float n = static_cast<float>(counted_from_);
+  for (std::size_t i = counted_from_; i < next_line_ && n + 1 != n; ++i) n += 1;
+  return n;
+}
+
 void Interpreter::unmatched_line(std::string_view statement_text) {
   console_.set_color(4, 0);
-  console_.print_number(line_number_);
+  console_.print_number(line_number());
   console_.print_text(" = Error: ");
   console_.print_line(statement_text);
   console_.set_color(7, 0);

@@ -46,9 +46,10 @@ class Interpreter {
         variables_.version(VariableTable::kCommandLine) != command_line_version_)
       reset_builtins();
     next_line_ = 0;
-    line_number_ = 0;
+    counted_from_ = 0;
   }
   void reset_builtins();
+  float line_number() const;
   std::int32_t decode_line(std::size_t index);
   Flow run_line(std::size_t first);
   void jump(std::size_t statement);
@@ -70,7 +71,7 @@ class Interpreter {
   long line_limit_ = 0;
   std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
-  float line_number_ = 0;
+  std::size_t counted_from_ = 0;  // where the line count last started (see line_number)
   Trace trace_;             // VX_TRACE
   std::string trace_name_;  // the script's file name as found, for the trace
 };

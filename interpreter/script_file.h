@@ -83,9 +83,9 @@ class ScriptFile {
     FileStamp stamp;
     bool settled = false;
   };
-  // The clock is read once in this many openings: reading it at every GOTO
-  // would cost more than the jump itself.
-  static constexpr int kOpeningsPerClockRead = 16;
+  // The clock is read once in this many openings: reading it (some 30 ns)
+  // at every GOTO would cost as much as the jump itself.
+  static constexpr int kOpeningsPerClockRead = 64;
   bool reopen_asking();
   Reading read(const std::string& name, std::string_view typed) const;
   bool same_lines(const Reading& reading) const;
