@@ -162,25 +162,28 @@ void Runtime::read_group() {
         // substitution: the record in clear has the record's place and size.
         const std::string_view clear = keep(record);
         substitute_into(const_cast<char*>(clear.data()), record);
-        entries_.push_back({Entry::kNotDecoded, take});
-        records_.push_back({clear.data(), static_cast<std::uint32_t>(clear.size()), ++records_read_});
+        add_take(take, {clear.data(), static_cast<std::uint32_t>(clear.size()), ++records_read_});
         continue;
       }
       case GroupReader::Take::kLabel:
         // Byte for byte as read: label records are written unsubstituted.
-        entries_.push_back({Entry::kNotDecoded, take});
-        records_.push_back({nullptr, 0, ++records_read_});
+        add_take(take, {nullptr, 0, ++records_read_});
         labels_.add(keep(record.substr(1)), static_cast<std::uint32_t>(entries_.size()));  // an earlier one stays
         continue;
       case GroupReader::Take::kGroupEnd: break;
       case GroupReader::Take::kProgramEnd:
       case GroupReader::Take::kDamaged: reading_over_ = true; break;
     }
-    entries_.push_back({Entry::kNotDecoded, take});
-    records_.push_back({});
+    add_take(take, {});
     last_take_ = take;
     return;
   }
+}
+
+// A take appended, its record beside it at the same index.
+void Runtime::add_take(GroupReader::Take take, const Record& record) {
+  entries_.push_back({Entry::kNotDecoded, take});
+  records_.push_back(record);
 }
 
 // Room for `bytes` in the blocks of record text, filled with them.

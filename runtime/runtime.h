@@ -75,6 +75,7 @@ class Runtime {
   };
   void open_code();
   void read_group();
+  void add_take(GroupReader::Take take, const Record& record);
   std::string_view keep(std::string_view bytes);
   std::int32_t label_target(std::string_view label);
   int runtime_error_report();
