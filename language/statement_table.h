@@ -40,7 +40,8 @@ enum class Statement : std::uint8_t {
   kStop,      // EXIT    end of program: the end-of-program record
   kEnd,       // END     end of program; ends the compiler's translation
   kLabel,     // %       a label line
-  kRemark,    // REM     a comment
+  kRemark,    // REM     a comment (stays the last kind: the checks below
+              // count the kinds by it)
 };
 
 /// How a statement's operand is taken apart, position 1 being its operand
@@ -123,7 +124,7 @@ using enum Layout;
 using enum Demand;
 using enum Role;
 // clang-format off
-inline constexpr std::array<StatementInfo, 22> kRows{{
+inline constexpr auto kRows = std::to_array<StatementInfo>({
 //  kind                 keyword    opcode     column layout         compiler's demand   role        traits
     {Statement::kEchoLine, "ECHOLN",  0xAF,      7,     kPrintable,    kTextBehindKeyword, kAction},
     {Statement::kEcho,     "ECHO",    0x3E,      5,     kPrintable,    kTextBehindKeyword, kAction},
@@ -149,10 +150,10 @@ inline constexpr std::array<StatementInfo, 22> kRows{{
     {Statement::kEnd,      "END",     kNoOpcode, 0,     kNone,         kNothing,           kEnd},
     {Statement::kLabel,    "%",       kNoOpcode, 0,     kNone,         kNothing,           kLabel},
     {Statement::kRemark,   "REM",     kNoOpcode, 0,     kNone,         kNothing,           kComment},
-}};
+});
 // clang-format on
 }  // namespace table_columns
-inline constexpr const std::array<StatementInfo, 22>& kStatements = table_columns::kRows;
+inline constexpr const auto& kStatements = table_columns::kRows;
 
 constexpr const StatementInfo& statement_info(Statement kind) {
   return kStatements[static_cast<std::size_t>(kind)];
@@ -306,14 +307,51 @@ constexpr bool operands_behind_keywords() {
   }
   return true;
 }
+// Keywords are written in upper case; lines match them in any letter case.
+constexpr bool keywords_upper_case() {
+  for (const StatementInfo& row : kStatements)
+    for (char c : row.keyword)
+      if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+// A statement has an operand column exactly when its operand has a layout,
+// and the compiler demands something only of an operand.
+constexpr bool operands_have_layouts() {
+  for (const StatementInfo& row : kStatements) {
+    if ((row.layout == Layout::kNone) != (row.operand_column == 0)) return false;
+    if (row.demand != Demand::kNothing && row.operand_column == 0) return false;
+  }
+  return true;
+}
+// Every statement writes a code record (the compiler writes its kind, the
+// runtime module finds it by its opcode) except the three the compiler
+// treats on its own: END, label lines and comments.
+constexpr bool records_for_all_but_three() {
+  for (const StatementInfo& row : kStatements) {
+    const bool own = row.kind == Statement::kEnd || row.role == Role::kLabel || row.role == Role::kComment;
+    if ((row.opcode == kNoOpcode) != own) return false;
+  }
+  return true;
+}
+// The compiler takes the condition of the conditional statement off the
+// front of a line by walking its layout.
+constexpr bool conditions_compare() {
+  for (const StatementInfo& row : kStatements)
+    if ((row.role == Role::kCondition) != (row.layout == Layout::kComparison)) return false;
+  return true;
+}
 }  // namespace detail
 
 static_assert(kStatements.size() == static_cast<std::size_t>(Statement::kRemark) + 1,
-              "every kind has its row and every row its kind");
+              "every kind has its row and every row its kind (kRemark stays the last kind)");
 static_assert(detail::rows_in_step(), "row i of kStatements describes kind i");
 static_assert(detail::opcodes_unique(), "each opcode names one statement");
 static_assert(detail::longer_keywords_first(), "a keyword stands in front of its beginnings");
 static_assert(detail::operands_behind_keywords(), "an operand column lies behind its keyword");
+static_assert(detail::keywords_upper_case(), "keywords are written in upper case");
+static_assert(detail::operands_have_layouts(), "an operand column goes with a layout, a demand with an operand");
+static_assert(detail::records_for_all_but_three(), "all but END, labels and comments have an opcode");
+static_assert(detail::conditions_compare(), "the conditional statement has the comparison layout");
 
 // }====
 
