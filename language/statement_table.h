@@ -1,13 +1,19 @@
-// The statements of the script language, one row each: keyword, kind, the
-// opcode of its code record, the column of its operand, the shape the
-// compiler checks and where the keyword is known. The interpreter's keyword
-// dispatch, the compiler's translation, the object code writer and reader,
+// The statements of the script language, one row each: kind, keyword, the
+// opcode of its code record, the column of its operand, the layout of the
+// operand, what the compiler demands beyond it, its role and its traits
+// (where it is known, whether it may change files, whether generated code
+// may hold it). The interpreter's keyword dispatch, the statement engine's
+// decoder, the compiler's translation, the object code writer and reader,
 // the runtime module's opcode dispatch and the test tools all take their
 // facts from here; what a statement does is the statement engine's.
 //
-// A new statement: a kind below, its row in kStatements (same place), and
-// its meaning in StatementEngine::execute. The checks at the end of this
-// file catch a row out of step.
+// A new statement (README.md has the whole recipe): a kind below, in front
+// of kRemark, at the place where its keyword is to be tested; its row in
+// kStatements at the same place; its meaning, a case in
+// StatementEngine::run. The checks at the end of this file catch a row out
+// of step, the compiler a kind, layout or demand without its case, and the
+// keywords test (tests/keywords/) each keyword list outside the C++ that
+// lacks it.
 #pragma once
 
 #include <array>
@@ -118,38 +124,38 @@ struct StatementInfo {
 // in which keywords are tested: the first a line begins with decides, so a
 // keyword stands in front of every keyword it is the beginning of (ECHOLN
 // before ECHO). The keyword lists of the editors, the manual and the fuzz
-// dictionary follow it (tests/keywords/check.sh).
+// dictionary follow it (tests/keywords/check.py).
 namespace table_columns {
 using enum Layout;
 using enum Demand;
 using enum Role;
 // clang-format off
 inline constexpr auto kRows = std::to_array<StatementInfo>({
-//  kind                 keyword    opcode     column layout         compiler's demand   role        traits
-    {Statement::kEchoLine, "ECHOLN",  0xAF,      7,     kPrintable,    kTextBehindKeyword, kAction},
-    {Statement::kEcho,     "ECHO",    0x3E,      5,     kPrintable,    kTextBehindKeyword, kAction},
-    {Statement::kInput,    "INPUT",   0xAE,      7,     kName,         kBracketFirst,      kAction,    kMayChangeFiles},
-    {Statement::kDeclare,  "DEC",     0x8D,      5,     kNameList,     kNothing,           kAction},
-    {Statement::kPause,    "PAUSE",   0x85,      7,     kNumber,       kNothing,           kAction,    kMayChangeFiles | kNotGenerated},
-    {Statement::kShell,    "SHELL",   0xEA,      7,     kCommand,      kNothing,           kAction,    kMayChangeFiles | kNotGenerated},
-    {Statement::kClear,    "CLS",     0xA2,      5,     kNumber,       kTextBehindKeyword, kAction},
-    {Statement::kText,     "TEXT",    0xA0,      6,     kSetting,      kOperand,           kAction},
-    {Statement::kBack,     "BACK",    0xA1,      6,     kSetting,      kOperand,           kAction},
-    {Statement::kColumn,   "XCUR",    0xA8,      6,     kSetting,      kOperand,           kAction},
-    {Statement::kRow,      "YCUR",    0xB3,      6,     kSetting,      kOperand,           kAction},
-    {Statement::kIf,       "IF",      0x80,      4,     kComparison,   kNothing,           kCondition},  // the condition record
-    {Statement::kLet,      "LET",     0x7C,      5,     kAssignment,   kNothing,           kAction},
-    {Statement::kCalc,     "CALCVAR", 0xF1,      9,     kCalculation,  kNothing,           kAction},
-    {Statement::kLink,     "LINKVAR", 0x90,      9,     kJoining,      kNothing,           kAction},
-    {Statement::kGoto,     "GOTO",    0x95,      6,     kLabelName,    kNothing,           kJump,      kNotGenerated},
-    {Statement::kHalt,     "HALT",    0x2A,      0,     kNone,         kNothing,           kEnd},
-    {Statement::kBeep,     "BEEP",    0x8C,      0,     kNone,         kNothing,           kAction,    kCompiledOnly},
+//   kind                 keyword    opcode     column  layout        compiler demands    role        traits
+    {Statement::kEchoLine, "ECHOLN",  0xAF,      7,      kPrintable,   kTextBehindKeyword, kAction},
+    {Statement::kEcho,     "ECHO",    0x3E,      5,      kPrintable,   kTextBehindKeyword, kAction},
+    {Statement::kInput,    "INPUT",   0xAE,      7,      kName,        kBracketFirst,      kAction,    kMayChangeFiles},
+    {Statement::kDeclare,  "DEC",     0x8D,      5,      kNameList,    kNothing,           kAction},
+    {Statement::kPause,    "PAUSE",   0x85,      7,      kNumber,      kNothing,           kAction,    kMayChangeFiles | kNotGenerated},
+    {Statement::kShell,    "SHELL",   0xEA,      7,      kCommand,     kNothing,           kAction,    kMayChangeFiles | kNotGenerated},
+    {Statement::kClear,    "CLS",     0xA2,      5,      kNumber,      kTextBehindKeyword, kAction},
+    {Statement::kText,     "TEXT",    0xA0,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kBack,     "BACK",    0xA1,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kColumn,   "XCUR",    0xA8,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kRow,      "YCUR",    0xB3,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kIf,       "IF",      0x80,      4,      kComparison,  kNothing,           kCondition},  // the condition record
+    {Statement::kLet,      "LET",     0x7C,      5,      kAssignment,  kNothing,           kAction},
+    {Statement::kCalc,     "CALCVAR", 0xF1,      9,      kCalculation, kNothing,           kAction},
+    {Statement::kLink,     "LINKVAR", 0x90,      9,      kJoining,     kNothing,           kAction},
+    {Statement::kGoto,     "GOTO",    0x95,      6,      kLabelName,   kNothing,           kJump,      kNotGenerated},
+    {Statement::kHalt,     "HALT",    0x2A,      0,      kNone,        kNothing,           kEnd},
+    {Statement::kBeep,     "BEEP",    0x8C,      0,      kNone,        kNothing,           kAction,    kCompiledOnly},
     // The compiler writes the end-of-program record for EXIT, and for an END
     // behind a condition; the runtime module carries it out as HALT.
-    {Statement::kStop,     "EXIT",    0x91,      0,     kNone,         kNothing,           kEnd},
-    {Statement::kEnd,      "END",     kNoOpcode, 0,     kNone,         kNothing,           kEnd},
-    {Statement::kLabel,    "%",       kNoOpcode, 0,     kNone,         kNothing,           kLabel},
-    {Statement::kRemark,   "REM",     kNoOpcode, 0,     kNone,         kNothing,           kComment},
+    {Statement::kStop,     "EXIT",    0x91,      0,      kNone,        kNothing,           kEnd},
+    {Statement::kEnd,      "END",     kNoOpcode, 0,      kNone,        kNothing,           kEnd},
+    {Statement::kLabel,    "%",       kNoOpcode, 0,      kNone,        kNothing,           kLabel},
+    {Statement::kRemark,   "REM",     kNoOpcode, 0,      kNone,        kNothing,           kComment},
 });
 // clang-format on
 }  // namespace table_columns

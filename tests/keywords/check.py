@@ -4,7 +4,7 @@
 check.py FACTS SOURCE_DIR: FACTS is vx_statement_facts (tests/tools/), which
 prints the table one statement a line: KEYWORD ROLE KNOWN OPCODE. Each list
 below must hold exactly the keywords of the table that it is about, in the
-table's order (that order also puts a keyword in front of its beginnings,
+table's order where the list is one alternation or sequence (that order also puts a keyword in front of its beginnings,
 as regular expressions that take the first alternative need it). A
 failure names the file, the list, and the missing or stale keyword.
 Every statement vxi knows must also be run by the agreement suite (a line
@@ -74,6 +74,12 @@ def compare(file, what, expected, found):
         print(f"ok   {file}: {what}")
 
 
+def section_missing(file, what):
+    global failures
+    failures += 1
+    print(f"FAIL {file}: {what}: not found")
+
+
 def list_in(file, what, pattern):
     """Group 1 of the only line of `file` that matches `pattern`."""
     global failures
@@ -114,6 +120,19 @@ compare(MAN, "entries in STATEMENTS", keywords(known="vxi"),
 compiled_section = section("COMPILED PROGRAMS")
 compare(MAN, "statements of compiled programs in COMPILED PROGRAMS", keywords(known="compiled"),
         [k for k in keywords(known="compiled") if re.search(r"^\.B " + k + "$", compiled_section, re.M)])
+
+# The README's language in brief: a statement an indented line (or one of
+# the forms an indented line joins with " / "), by topic.
+README = "README.md"
+brief = re.search(r"^## The language in brief\n(.*?)(?=^## )", (source / README).read_text(), re.S | re.M)
+if brief:
+    forms = [form.strip() for line in re.findall(r"^    (.*?)(?:  |$)", brief.group(1), re.M)
+             for form in line.split(" / ")]
+    named = {re.match(r"%|[A-Z]+", form).group(0) for form in forms if re.match(r"%|[A-Z]+", form)}
+    compare(README, "the language in brief", keywords(),
+            [k for k in keywords() if k in named] + sorted(named - set(keywords())))
+else:
+    section_missing(README, "the section \"The language in brief\"")
 
 # The fuzz dictionary: the keywords, then their opcodes, each under its
 # comment line.
