@@ -1,6 +1,9 @@
-// Statement recognition and the shape checks of the compiler. Only the
-// positions the limited scans leave behind and their failure flags decide;
-// the fields they take are never used, and nothing is looked up or evaluated.
+// Statement recognition and the checks of the compiler. A statement's
+// operand is walked by its layout (language/operand_layout.h) as compiled
+// programs take it apart, so that what the compiler accepts the runtime
+// module can read; only where the limited scans stop and whether they fail
+// decide, the fields they take are never used, and nothing is looked up or
+// evaluated. The row's demand asks for what the walk does not.
 #include "compiler/translator.h"
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 // statement does what scanning it anew each time would do.
 #include "language/statement_engine.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
