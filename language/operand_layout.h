@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/field_scanner.h"
+#include "core/field_scanner.h"
 #include "language/statement_table.h"
 
 namespace vx {
