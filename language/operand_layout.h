@@ -82,7 +82,9 @@ namespace layout_detail {
 
 constexpr int kNone = -1;  // "no character at that position"
 
-template <class Sink>
+// kLimited: dialect.limited_scan, fixed for the walk, so that each walk
+// holds only its own scan.
+template <class Sink, bool kLimited>
 class Walk {
  public:
   Walk(const Dialect& dialect, std::string_view text, int base, Sink& sink)
@@ -133,7 +135,7 @@ class Walk {
   // it. False when the delimiter does not come (missing_ says which).
   bool scan(int& position, char delimiter, std::string_view& field) {
     int text_position = base_ + position;
-    if (dialect_.limited_scan) {
+    if constexpr (kLimited) {
       bool failed = false;
       field = scan_field_limited_view(text_, text_position, delimiter, failed);
       if (failed) return missing(delimiter);
@@ -281,7 +283,8 @@ class Walk {
 
 template <class Sink>
 char walk_operand(Layout layout, const Dialect& dialect, std::string_view text, int base, Sink& sink) {
-  return layout_detail::Walk<Sink>(dialect, text, base, sink).run(layout);
+  if (dialect.limited_scan) return layout_detail::Walk<Sink, true>(dialect, text, base, sink).run(layout);
+  return layout_detail::Walk<Sink, false>(dialect, text, base, sink).run(layout);
 }
 
 }  // namespace vx
