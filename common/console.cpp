@@ -298,7 +298,12 @@ void Console::key_mode(bool on) {
 // the program was stopped and continued meanwhile.
 void Console::refill_keys(int timeout_ms, bool whole_line) {
   if (input_ended_) return;
-  if (!options_.terminal_input) flush();  // before the keyboard is read; bytes read ahead need no flush
+  // Before a read that may wait for someone, what was printed is shown
+  // (bytes read ahead, a file, a line waiting in a pipe need no flush).
+  if (input_state_.may_wait()) {
+    ++input_waits_;
+    if (!options_.terminal_input) flush();
+  }
   switch (terminal::read_input(options_.in_fd, options_.terminal_input, options_.real_time ? timeout_ms : 0,
                                keys_.back(), whole_line ? terminal::Want::kLine : terminal::Want::kKey,
                                input_state_)) {
@@ -415,6 +420,7 @@ bool Console::write_out() {
 void Console::before_command() {
   flush();
   give_back_input();
+  input_state_.forget_peeked();  // the command may read from the pipe
 }
 
 // What was read ahead from a file and not taken goes back to it.

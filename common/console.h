@@ -83,6 +83,10 @@ class Console {
   /// True once a read of the keyboard met the end of input (stdin not a
   /// terminal, or the terminal gone).
   bool input_ended() const { return input_ended_ && keys_.empty(); }
+  /// Reads of the input so far that may have waited for someone: every one
+  /// from a terminal, one from a pipe when no whole line was seen waiting,
+  /// none from a file once its kind is known.
+  long input_waits() const { return input_waits_; }
 
   /// Output written so far reaches the terminal or the pipe. Throws
   /// OutputLost when it cannot be written (the output is lost for good then;
@@ -183,6 +187,7 @@ class Console {
   KeyQueue keys_;
   terminal::InputState input_state_;  // how the input is read
   bool input_ended_ = false;
+  long input_waits_ = 0;
   bool end_given_ = false;        // a read of a line or key met the end
   bool transcript_muted_ = false;  // the model changes, the transcript not
   bool attributes_set_ = false;    // colours were sent to the terminal

@@ -78,9 +78,25 @@ class InputState {
   InputState& operator=(const InputState&) = delete;
   /// True when what was read ahead can be given back (a file).
   bool gives_back() const { return kind == Kind::kFile; }
+  /// False when the next read of a line is known not to wait: from a file,
+  /// or from a pipe while a whole line is among the bytes seen waiting.
+  bool may_wait() const {
+    if (kind == Kind::kFile) return false;
+    return kind != Kind::kPipe || std::string_view(peeked).find('\n', peeked_from) == std::string_view::npos;
+  }
+  /// What was seen waiting in a pipe no longer tells what waits there (a
+  /// command may read from it).
+  void forget_peeked() {
+    peeked.clear();
+    peeked_from = 0;
+  }
 
   Kind kind = Kind::kUnknown;
   int peek_read = -1, peek_write = -1;
+  // A pipe (POSIX): a copy of the bytes that waited in it when it was last
+  // looked at, the first peeked_from of them since taken.
+  std::string peeked;
+  std::size_t peeked_from = 0;
 };
 
 /// Waits up to `timeout_ms` (-1: no limit) for input on `fd` and appends it

@@ -241,6 +241,7 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want 
     if (read_line_from_pipe(fd, keys, state, result)) return result;
     state.kind = Kind::kStream;
   }
+  state.forget_peeked();  // a key's byte is taken apart from what was seen
   return read_into(fd, keys, 1);
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/console.h"
@@ -129,6 +131,63 @@ TEST(ConsoleInput, ACommandThatReadsLeavesTheRestForTheConsole) {
   char taken[4];
   EXPECT_EQ(::read(file.fd(), taken, 4), 4);  // the command takes "two\n"
   EXPECT_EQ(console.read_line("", false), "three");
+}
+
+TEST(ConsoleInput, ACommandThatReadsAPipeLeavesTheRestForTheConsole) {
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  const std::string keys = "one\ntwo\nthree\nfour\n";
+  ASSERT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  ::close(in[1]);
+  Console::Options options = reading_from(in[0]);
+  Console console(options);
+  EXPECT_EQ(console.read_line("", false), "one");
+  console.before_command();
+  char taken[2];
+  EXPECT_EQ(::read(in[0], taken, 2), 2);  // a command takes "tw"
+  EXPECT_EQ(console.read_line("", false), "o");
+  console.before_command();
+  std::string rest(64, '\0');  // the next command finds the rest
+  const ssize_t n = ::read(in[0], rest.data(), rest.size());
+  rest.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  EXPECT_EQ(rest, "three\nfour\n");
+  ::close(in[0]);
+}
+
+// A read waits (and what was printed is flushed first) only when no whole
+// line is known to wait: the lines of a file or of one write to a pipe are
+// read without a wait after the first, a line written later waits again.
+TEST(ConsoleInput, ReadsThatMayWait) {
+  const struct {
+    bool file;
+    const char* first;  // written before the reads
+    const char* later;  // written after three reads (a pipe)
+    long waits;         // after four reads
+  } cases[] = {
+      {true, "a\nb\nc\nd\n", "", 1},
+      {false, "a\nb\nc\nd\n", "", 1},
+      {false, "a\nb\nc\n", "d\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + (c.file ? " file" : " pipe"));
+    std::optional<InputFile> file;
+    int in[2] = {-1, -1};
+    if (c.file) {
+      file.emplace(c.first);
+    } else {
+      ASSERT_EQ(::pipe(in), 0);
+      ASSERT_EQ(::write(in[1], c.first, std::strlen(c.first)), static_cast<ssize_t>(std::strlen(c.first)));
+    }
+    Console console(reading_from(c.file ? file->fd() : in[0]));
+    for (const char* line : {"a", "b", "c"}) EXPECT_EQ(console.read_line("", false), line);
+    if (!c.file) {
+      ASSERT_EQ(::write(in[1], c.later, std::strlen(c.later)), static_cast<ssize_t>(std::strlen(c.later)));
+      ::close(in[1]);
+    }
+    EXPECT_EQ(console.read_line("", false), "d");
+    EXPECT_EQ(console.input_waits(), c.waits);
+    if (!c.file) ::close(in[0]);
+  }
 }
 
 TEST(ConsoleInput, APipeKeepsWhatLiesBehindTheLine) {

@@ -141,7 +141,7 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
     switch (engine_.run(program, i)) {
       case Outcome::kNext:
       case Outcome::kMalformed:
-        if (statement_info(s.kind).may_change_files) script_.check_next_open();
+        if (may_have_changed_files(s.kind)) script_.check_next_open();
         return Flow::kNext;
       case Outcome::kEnd: return Flow::kEnd;
       case Outcome::kJump:
@@ -150,6 +150,17 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
       case Outcome::kGuarded: break;
     }
   }
+}
+
+// Whether anyone may have changed the script while the statement ran: it
+// waited or ran a command. An INPUT that found its line waiting did neither.
+bool Interpreter::may_have_changed_files(Statement kind) {
+  if (!statement_info(kind).may_change_files) return false;
+  if (kind != Statement::kInput) return true;
+  const long waits = console_.input_waits();
+  const bool waited = waits != input_waits_seen_;
+  input_waits_seen_ = waits;
+  return waited;
 }
 
 // GOTO: the script opened again, and read forward to the first line that,

@@ -52,6 +52,7 @@ class Interpreter {
   float line_number() const;
   std::int32_t decode_line(std::size_t index);
   Flow run_line(std::size_t first);
+  bool may_have_changed_files(Statement kind);
   void jump(std::size_t statement);
   void unmatched_line(std::string_view statement_text);
   // Out of the line loop: only the test of trace_.on() stays in it.
@@ -68,6 +69,7 @@ class Interpreter {
   // The write counts of ownname and cmdln when they were last given their
   // start values: while they are unchanged, so are the values.
   std::uint32_t own_name_version_ = 0, command_line_version_ = 0;
+  long input_waits_seen_ = 0;  // the console's input_waits() at the last INPUT
   long line_limit_ = 0;
   std::FILE* diagnostics_ = nullptr;
   std::size_t next_line_ = 0;  // index of the next line to read
