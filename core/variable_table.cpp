@@ -45,6 +45,7 @@ void VariableTable::set_builtin(int slot, std::string_view name, std::string_vie
 void VariableTable::set_number_text(Slot& s, float x) {
   number_text(x, s.value);
   changed(s);
+  ++s.rewrites;
 }
 
 void VariableTable::parse_number(const Slot& s) {

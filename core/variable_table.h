@@ -59,12 +59,16 @@ class VariableTable {
   /// Counts the writes to a slot's value: while it is unchanged, so is the
   /// value.
   std::uint32_t version(int slot) const { return slots_[slot].version; }
+  /// Counts the writes to a slot's value other than appends: while it is
+  /// unchanged, every value the slot held since then begins its value now.
+  std::uint32_t rewrites(int slot) const { return slots_[slot].rewrites; }
 
   /// The value becomes `text`.
   void set_value(int slot, std::string_view text) {
     Slot& s = slots_[slot];
     s.value.assign(text);
     changed(s);
+    ++s.rewrites;
   }
   /// Gives a slot `text` again; nothing is written when it holds it still.
   void reset_value(int slot, std::string_view text) {
@@ -86,6 +90,7 @@ class VariableTable {
       s.number = x + 0.0f;  // -0 is written " 0", which reads as +0
       s.number_known = s.whole = s.text_behind = true;
       ++s.version;
+      ++s.rewrites;
     } else {
       set_number_text(s, x);
     }
@@ -111,6 +116,7 @@ class VariableTable {
     std::string name;
     mutable std::string value;
     std::uint32_t version = 0;
+    std::uint32_t rewrites = 0;
     mutable bool number_known = true;  // `number` is to_number(value); "" is 0
     bool whole = false;                // see whole_number
     mutable bool text_behind = false;  // `value` is yet to be written from `number`

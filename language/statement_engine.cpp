@@ -419,7 +419,7 @@ Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands
     const int slot = slot_of(s, operands[0]);
     if (slot != VariableTable::kNotFound) {
       comparison_is_number_ = variables_.whole_number(slot, comparison_number_);
-      if (!comparison_is_number_) comparison_buffer_.assign(variables_.value(slot));
+      if (!comparison_is_number_) take_comparison_text(slot);
     }
   }
   if (s.fails) return fail(s);
@@ -457,8 +457,23 @@ const std::string& StatementEngine::comparison_text() {
   if (comparison_is_number_) {
     number_text(comparison_number_, comparison_buffer_);
     comparison_is_number_ = false;
+    comparison_slot_ = VariableTable::kNotFound;
   }
   return comparison_buffer_;
+}
+
+// The buffer becomes the slot's value. A value that grows (IF [t]=... as
+// LINKVAR appends to [t]) costs what was appended, not its whole length.
+void StatementEngine::take_comparison_text(int slot) {
+  const std::string& value = variables_.value(slot);
+  const std::uint32_t rewrites = variables_.rewrites(slot);
+  if (slot == comparison_slot_ && rewrites == comparison_rewrites_ && comparison_buffer_.size() <= value.size()) {
+    comparison_buffer_.append(value, comparison_buffer_.size());
+  } else {
+    comparison_buffer_.assign(value);
+    comparison_slot_ = slot;
+    comparison_rewrites_ = rewrites;
+  }
 }
 
 }  // namespace vx

@@ -230,6 +230,7 @@ class StatementEngine {
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
   bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
   const std::string& comparison_text();
+  void take_comparison_text(int slot);
 
   Console& console_;
   VariableTable& variables_;
@@ -244,6 +245,10 @@ class StatementEngine {
   std::string comparison_buffer_;
   bool comparison_is_number_ = false;
   float comparison_number_ = 0;
+  // The slot whose value the buffer last took, and its rewrite count then
+  // (kNotFound: none): appended to since, only its new end is copied.
+  int comparison_slot_ = VariableTable::kNotFound;
+  std::uint32_t comparison_rewrites_ = 0;
   std::string value_buffer_;       // LET
   std::string text_accumulator_;   // LINKVAR
   float accumulator_ = 0;          // CALCVAR

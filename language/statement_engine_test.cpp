@@ -422,6 +422,20 @@ TEST(StatementEngine, Conditions) {
       {"undeclared keeps the last comparison", {}, "IF [zz]='' ECHO e", {"guarded"}, {"guarded", "ECHO e"},
        {"guarded", " ECHO e"}},
       {"open quote", {"DEC [a]"}, "IF [a]='x ECHO", {}, {"failure", ""}, {"malformed", ""}},
+      // The comparison takes the first name's value as it is now, however
+      // it was written since the last comparison; an undeclared first name
+      // keeps the value last taken.
+      {"a grown text", {"DEC [t]", "LINKVAR [t]=[t]+'ab'", "IF [t]='a' HALT", "LINKVAR [t]=[t]+'c'"},
+       "IF [t]='abc' HALT", {}, {"guarded", ""}},
+      {"rewritten shorter, then grown", {"DEC [t]", "LET [t] abc", "IF [t]='x' HALT", "LET [t] xy",
+                                         "LINKVAR [t]=[t]+'zw'"},
+       "IF [t]='xyzw' HALT", {}, {"guarded", ""}},
+      {"counted, then grown", {"DEC [t]", "LET [t] abc", "IF [t]='x' HALT", "CALCVAR [t]='1'+'1'",
+                               "LINKVAR [t]=[t]+'z'"},
+       "IF [t]=' 2z' HALT", {}, {"guarded", ""}},
+      {"undeclared keeps the grown text", {"DEC [t]", "LINKVAR [t]=[t]+'ab'", "IF [t]='a' HALT",
+                                           "LINKVAR [t]=[t]+'c'", "IF [t]='q' HALT", "LET [t] other"},
+       "IF [zz]='abc' HALT", {}, {"guarded", ""}},
   });
 }
 
