@@ -6,13 +6,12 @@
 namespace vx {
 
 int VariableTable::find_variable(std::string_view name) const {
-  // The size and the first byte rule out most slots before a comparison.
-  for (int slot = 1; slot <= kSearchBound; ++slot) {
-    const std::string& candidate = slots_[slot].name;
-    if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
-        candidate == name)
-      return slot;
+  if (!name.empty()) {
+    const auto found = first_slot_.find(name);
+    return found == first_slot_.end() ? kNotFound : found->second;
   }
+  for (int slot = 1; slot <= kSearchBound; ++slot)
+    if (slots_[slot].name.empty()) return slot;
   return kNotFound;
 }
 
@@ -29,15 +28,24 @@ void VariableTable::declare_variable(std::string_view name) {
   // and the count stops so that it can never run past the table.
   if (next_free_ > kSearchBound) return;
   slots_[next_free_].name.assign(name);
+  if (!name.empty()) first_slot_.try_emplace(std::string(name), next_free_);  // an earlier slot stays first
   ++next_free_;
   ++names_written_;
 }
 
 void VariableTable::set_builtin(int slot, std::string_view name, std::string_view value) {
   slots_[slot].name.assign(name);
+  index_names();
   ++renames_;
   ++names_written_;
   set_value(slot, value);
+}
+
+// After a rename (rare: the built-ins at start-up) the index is made anew.
+void VariableTable::index_names() {
+  first_slot_.clear();
+  for (int slot = 1; slot <= kSearchBound; ++slot)
+    if (!slots_[slot].name.empty()) first_slot_.try_emplace(slots_[slot].name, slot);
 }
 
 // Any number other than the whole ones that set_number keeps has its text

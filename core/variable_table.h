@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace vx {
 
@@ -130,7 +132,17 @@ class VariableTable {
   static void write_text(const Slot& s);
   static void set_number_text(Slot& s, float x);
 
+  // Every name that is not empty and the first slot holding it, so that a
+  // lookup costs the same among 5 names as among 490 (a name found by its
+  // text, without a copy).
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  void index_names();
+
   std::array<Slot, kSlots> slots_;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> first_slot_;
   int next_free_ = kFirstFree;
   std::uint32_t names_written_ = 0;  // by declare_variable and set_builtin
   std::uint32_t renames_ = 0;        // by set_builtin

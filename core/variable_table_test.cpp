@@ -39,6 +39,20 @@ TEST(VariableTable, LookupIsExactAndFirstSlotWins) {
   EXPECT_EQ(table.next_free(), 7);
 }
 
+TEST(VariableTable, ABuiltinRenamedIsFoundBeforeADeclaredName) {
+  VariableTable table = with_builtins();
+  table.declare_variable("x");
+  table.declare_variable("y");
+  table.set_builtin(2, "x", "");
+  EXPECT_EQ(table.find_variable("x"), 2);
+  EXPECT_EQ(table.find_variable("cmdln"), VariableTable::kNotFound);
+  table.set_builtin(2, "cmdln", "");
+  EXPECT_EQ(table.find_variable("x"), 4);
+  EXPECT_EQ(table.find_variable("y"), 5);
+  table.set_builtin(1, "", "");
+  EXPECT_EQ(table.find_variable(""), 1);
+}
+
 TEST(VariableTable, EmptyNameFindsTheFirstFreeSlot) {
   VariableTable table = with_builtins();
   EXPECT_EQ(table.find_variable(""), 4);
