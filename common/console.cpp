@@ -43,6 +43,7 @@ Console::Options Console::from_environment() {
   o.color = environment("NO_COLOR") == nullptr;
   o.end_at_second_read = true;
   if (const char* screen = environment("VX_SCREEN")) o.screen_file = screen;
+  o.keep_cells = o.terminal_output || !o.screen_file.empty();
   return o;
 }
 
@@ -75,14 +76,18 @@ void Console::print_text(std::string_view text) {
       // in one piece.
       know_cursor();
       const std::size_t limit = std::min(static_cast<std::size_t>(kColumns - col_ + 1), n - i);
-      Cell cell;
-      cell.fg = static_cast<std::uint8_t>(fg_);
-      cell.bg = static_cast<std::uint8_t>(bg_);
-      Cell* cells = row_cells(row_).data() + (col_ - 1);
       std::size_t run = 0;
-      for (; run < limit && s[i + run] < 0x80; ++run) {
-        cell.bytes[0] = static_cast<char>(s[i + run]);
-        std::memcpy(&cells[run], &cell, sizeof cell);  // one word
+      if (options_.keep_cells) {
+        Cell cell;
+        cell.fg = static_cast<std::uint8_t>(fg_);
+        cell.bg = static_cast<std::uint8_t>(bg_);
+        Cell* cells = row_cells(row_).data() + (col_ - 1);
+        for (; run < limit && s[i + run] < 0x80; ++run) {
+          cell.bytes[0] = static_cast<char>(s[i + run]);
+          std::memcpy(&cells[run], &cell, sizeof cell);  // one word
+        }
+      } else {
+        while (run < limit && s[i + run] < 0x80) ++run;
       }
       if (!transcript_muted_) out_.append(text.data() + i, run);
       i += run;
@@ -130,7 +135,8 @@ void Console::print_zone() {
 
 void Console::put_cell(const char* bytes, int length) {
   know_cursor();
-  Cell& cell = row_cells(row_)[col_ - 1];
+  Cell scratch;
+  Cell& cell = options_.keep_cells ? row_cells(row_)[col_ - 1] : scratch;
   std::copy(bytes, bytes + length, cell.bytes);
   cell.length = static_cast<std::uint8_t>(length);
   cell.fg = static_cast<std::uint8_t>(fg_);
@@ -178,11 +184,13 @@ void Console::fill_row(Row& row, const Cell& blank) {
 // The top row leaves the ring and comes back blank as the bottom row.
 void Console::scroll() {
   top_ = (top_ + 1) % kRows;
-  Cell blank;
-  blank.fg = static_cast<std::uint8_t>(fg_);
-  blank.bg = static_cast<std::uint8_t>(bg_);
-  fill_row(row_cells(kRows), blank);
   row_ = kRows;
+  if (options_.keep_cells) {
+    Cell blank;
+    blank.fg = static_cast<std::uint8_t>(fg_);
+    blank.bg = static_cast<std::uint8_t>(bg_);
+    fill_row(row_cells(kRows), blank);
+  }
   if (options_.terminal_output) {
     // Scroll the 25 rows only, whatever the terminal's height.
     emit_color(fg_, bg_);

@@ -27,6 +27,9 @@ class Console {
     bool terminal_input = false;   // keys in non-canonical mode
     bool color = true;             // false: no colour sequences (NO_COLOR)
     std::string screen_file;       // VX_SCREEN: where the model goes at the end
+    /// false: the model's cells are not kept (its cursor is), for a
+    /// console whose cells no one reads: stdout no terminal, no screen file.
+    bool keep_cells = true;
     int out_fd = 1;
     int in_fd = 0;
     /// false: waits return at once, as if their time had passed (for

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/host_files.h"
 #include "common/paths.h"
@@ -23,7 +25,7 @@ namespace {
 // pipe, holding `keys` and then its end; waits return at once.
 class PipeConsole {
  public:
-  explicit PipeConsole(const std::string& keys = "", bool end_at_second_read = true)
+  explicit PipeConsole(const std::string& keys = "", bool end_at_second_read = true, bool keep_cells = true)
       : folder_(test_host::make_scratch_folder("vx_console_")),
         file_(join_path(folder_, "transcript")),
         out_(host::open_file(file_, host::OpenFor::kReplace)),
@@ -33,6 +35,7 @@ class PipeConsole {
     options.out_fd = out_;
     options.in_fd = in_;
     options.end_at_second_read = end_at_second_read;
+    options.keep_cells = keep_cells;
     options.real_time = false;
     console_ = std::make_unique<Console>(options);
   }
@@ -85,6 +88,29 @@ TEST(ConsoleTranscript, ScreenFileKeepsTheBytes) {
   console->print_line("\xB8");
   EXPECT_EQ(console->screen_dump().substr(0, 2), "\xB8 ");
   EXPECT_EQ(console.transcript(), "©\n");
+}
+
+// A console that keeps no cells (stdout no terminal, no screen file) writes
+// the same transcript and knows the same cursor row: text that wraps,
+// characters of several bytes, print zones, scrolling, moves.
+TEST(ConsoleTranscript, WithoutCellsTheSameTranscriptAndRow) {
+  PipeConsole kept, bare("", true, false);
+  const std::vector<std::function<void(Console&)>> steps = {
+      [](Console& c) { c.print_text(std::string(85, 'a')); },
+      [](Console& c) { c.print_line("caf\xC3\xA9 \xB8"); },
+      [](Console& c) { c.print_text(std::string(79, 'b') + "\xC3\xA9x"); },
+      [](Console& c) { c.print_number(12); c.print_zone(); c.print_text("z"); },
+      [](Console& c) { for (int i = 0; i < 30; ++i) c.print_line("scrolled"); },
+      [](Console& c) { c.locate(3, 70); c.print_text(std::string(20, 'w')); },
+      [](Console& c) { c.clear_screen(); c.print_line("top"); },
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    steps[i](*kept);
+    steps[i](*bare);
+    EXPECT_EQ(bare->cursor_row(), kept->cursor_row());
+    EXPECT_EQ(bare.transcript(), kept.transcript());
+  }
 }
 
 TEST(ConsoleEndOfInput, TheSecondReadAtTheEndEndsTheProgram) {
