@@ -65,9 +65,34 @@ class VariableTable {
   /// unchanged, every value the slot held since then begins its value now.
   std::uint32_t rewrites(int slot) const { return slots_[slot].rewrites; }
 
+  /// From now until the slot's value is next written, `copy` stands for a
+  /// copy of it that is made only then (just before that write), or at
+  /// make_deferred_copy. One such copy at a time: an earlier one is dropped,
+  /// unmade. `copy` must outlive the deferral.
+  void defer_copy(int slot, std::string& copy) {
+    drop_deferred_copy();
+    slots_[slot].copy_deferred = true;
+    deferred_slot_ = slot;
+    deferred_copy_ = &copy;
+  }
+  /// The deferred copy is made now (nothing when there is none).
+  void make_deferred_copy() {
+    if (deferred_slot_ == kNotFound) return;
+    deferred_copy_->assign(value(deferred_slot_));
+    drop_deferred_copy();
+  }
+  /// The deferred copy is not wanted any more.
+  void drop_deferred_copy() {
+    if (deferred_slot_ == kNotFound) return;
+    slots_[deferred_slot_].copy_deferred = false;
+    deferred_slot_ = kNotFound;
+    deferred_copy_ = nullptr;
+  }
+
   /// The value becomes `text`.
   void set_value(int slot, std::string_view text) {
     Slot& s = slots_[slot];
+    if (s.copy_deferred) [[unlikely]] make_deferred_copy();
     s.value.assign(text);
     changed(s);
     ++s.rewrites;
@@ -79,6 +104,7 @@ class VariableTable {
   /// `text` is appended to the value.
   void append_value(int slot, std::string_view text) {
     Slot& s = slots_[slot];
+    if (s.copy_deferred) [[unlikely]] make_deferred_copy();
     if (s.text_behind) write_text(s);
     s.value.append(text);
     changed(s);
@@ -88,6 +114,7 @@ class VariableTable {
   /// as that number exactly, is written when it is first read.
   void set_number(int slot, float x) {
     Slot& s = slots_[slot];
+    if (s.copy_deferred) [[unlikely]] make_deferred_copy();
     if (x > -1e7f && x < 1e7f && static_cast<float>(static_cast<long>(x)) == x) {
       s.number = x + 0.0f;  // -0 is written " 0", which reads as +0
       s.number_known = s.whole = s.text_behind = true;
@@ -122,6 +149,7 @@ class VariableTable {
     mutable bool number_known = true;  // `number` is to_number(value); "" is 0
     bool whole = false;                // see whole_number
     mutable bool text_behind = false;  // `value` is yet to be written from `number`
+    bool copy_deferred = false;        // see defer_copy
     mutable float number = 0;
   };
   static void changed(Slot& s) {
@@ -144,6 +172,8 @@ class VariableTable {
   std::array<Slot, kSlots> slots_;
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> first_slot_;
   int next_free_ = kFirstFree;
+  int deferred_slot_ = kNotFound;  // see defer_copy
+  std::string* deferred_copy_ = nullptr;
   std::uint32_t names_written_ = 0;  // by declare_variable and set_builtin
   std::uint32_t renames_ = 0;        // by set_builtin
 };

@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -51,6 +53,36 @@ TEST(VariableTable, ABuiltinRenamedIsFoundBeforeADeclaredName) {
   EXPECT_EQ(table.find_variable("y"), 5);
   table.set_builtin(1, "", "");
   EXPECT_EQ(table.find_variable(""), 1);
+}
+
+// A deferred copy holds the value as it was when deferred, whichever way the
+// slot is written next; another slot's writes leave it unmade.
+TEST(VariableTable, ADeferredCopyIsMadeBeforeTheNextWrite) {
+  const struct {
+    const char* name;
+    std::function<void(VariableTable&, int)> write;
+  } cases[] = {
+      {"set", [](VariableTable& t, int slot) { t.set_value(slot, "new"); }},
+      {"reset", [](VariableTable& t, int slot) { t.reset_value(slot, "new"); }},
+      {"append", [](VariableTable& t, int slot) { t.append_value(slot, "+"); }},
+      {"whole number", [](VariableTable& t, int slot) { t.set_number(slot, 2); }},
+      {"other number", [](VariableTable& t, int slot) { t.set_number(slot, 0.5f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VariableTable table = with_builtins();
+    table.declare_variable("a");
+    table.declare_variable("b");
+    table.set_value(4, "old");
+    std::string copy = "stale";
+    table.defer_copy(4, copy);
+    c.write(table, 5);
+    EXPECT_EQ(copy, "stale");
+    c.write(table, 4);
+    EXPECT_EQ(copy, "old");
+    c.write(table, 4);  // made once only
+    EXPECT_EQ(copy, "old");
+  }
 }
 
 TEST(VariableTable, EmptyNameFindsTheFirstFreeSlot) {

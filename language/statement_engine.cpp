@@ -306,10 +306,22 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
   DecodedOperand& source = operands[1];
   switch (source.form) {
     case Form::kVariable: {
+      // The working value is the source's value; while the target holds
+      // it unchanged, it is not copied a second time (see defer_copy).
       const int slot = slot_of(s, source);
-      if (slot != VariableTable::kNotFound) value_buffer_ = variables_.value(slot);
       const int target = slot_of(s, operands[0]);
-      if (target != VariableTable::kNotFound) variables_.set_value(target, value_buffer_);
+      if (slot == VariableTable::kNotFound) {
+        if (target == VariableTable::kNotFound) break;
+        variables_.make_deferred_copy();
+        variables_.set_value(target, value_buffer_);
+      } else if (target == VariableTable::kNotFound) {
+        variables_.drop_deferred_copy();
+        value_buffer_ = variables_.value(slot);
+      } else {
+        variables_.drop_deferred_copy();
+        variables_.set_value(target, variables_.value(slot));
+        variables_.defer_copy(target, value_buffer_);
+      }
       break;
     }
     case Form::kLiteral: {

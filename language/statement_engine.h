@@ -147,6 +147,10 @@ class StatementEngine {
   /// console told after.
   StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
                   CommandRunner run_command = {});
+  /// The table no longer defers a copy into this engine's LET value.
+  ~StatementEngine() { variables_.drop_deferred_copy(); }
+  StatementEngine(const StatementEngine&) = delete;
+  StatementEngine& operator=(const StatementEngine&) = delete;
 
   /// Decodes one statement of kind `kind` and appends it to `program`;
   /// returns its index. Its operand position p (1 for the first character

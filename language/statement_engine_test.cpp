@@ -321,6 +321,22 @@ TEST(StatementEngine, Variables) {
       {"let from undeclared", {"DEC [a]", "LET [a] old"}, "LET [a] [zz]", {"[a]"}, {"next", ""}},
       {"let keeps the last copy", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "LET [a] y"}, "LET [a] [zz]",
        {"[a]"}, {"next", "x"}},
+      // However the target and the source of the last copy were written
+      // since, and whatever copied into an undeclared target.
+      {"last copy, both rewritten", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "LET [a] y", "LET [b] z"},
+       "LET [a] [zz]", {"[a]", "[b]"}, {"next", "x | z"}},
+      {"last copy, target counted", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "CALCVAR [a]='1'+'1'"},
+       "LET [b] [zz]", {"[a]", "[b]"}, {"next", " 2 | x"}},
+      {"last copy, target appended to", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "LINKVAR [a]=[a]+'q'"},
+       "LET [b] [zz]", {"[a]", "[b]"}, {"next", "xq | x"}},
+      {"last copy into an undeclared target", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "LET [b] y",
+                                               "LET [zz] [b]", "LET [a] z"},
+       "LET [b] [zz]", {"[a]", "[b]"}, {"next", "z | y"}},
+      {"last of repeated copies", {"DEC [a],[b]", "LET [b] 1", "LET [a] [b]", "LET [b] 2", "LET [a] [b]",
+                                   "LET [b] 3", "LET [a] 4"},
+       "LET [b] [zz]", {"[a]", "[b]"}, {"next", "4 | 2"}},
+      {"a copy onto itself", {"DEC [a]", "LET [a] s", "LET [a] [a]", "LET [a] t"}, "LET [a] [zz]", {"[a]"},
+       {"next", "s"}},
       // A compiled LET needs a value.
       {"let nothing", {"DEC [a]", "LET [a] old"}, "LET [a]", {"[a]"}, {"next", "old"},
        {"malformed", "old"}},
