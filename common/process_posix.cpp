@@ -1,9 +1,9 @@
-// Processes on POSIX: the command interpreter, started programs (posix_spawn,
-// as system() would wait for them), the arguments and the environment as
+// Processes on POSIX: the command interpreter, started programs (vfork and
+// exec, as system() would wait for them), the arguments and the environment as
 // they are. The program's own path and file are in process_linux.cpp.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/processes.h"
 #include "common/terminal.h"
+#include "common/terminal_posix.h"
 #include "core/failure.h"
 
 extern char** environ;
@@ -35,7 +36,10 @@ int wait_for(pid_t pid) {
 
 // Starts a program as system() would: the caller ignores SIGINT and SIGQUIT
 // while it waits, the child gets them back at their defaults. Returns the
-// wait status.
+// wait status. The child is started with vfork and exec: it shares the
+// caller's memory until exec, with every signal blocked, and resets only
+// the handlers this program set (the system's posix_spawn asks every one
+// of some 120 signals instead).
 int spawn_and_wait(const std::string& program, const std::vector<std::string>& args,
                    bool search_path) {
   std::fflush(stdout);
@@ -50,23 +54,31 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  int rc = search_path ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
-                       : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  int status = rc == 0 ? wait_for(pid) : -1;
+  sigset_t all, old_mask;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old_mask);
+  volatile int exec_error = 0;  // written by the child, which shares this memory until exec
+  const pid_t pid = ::vfork();
+  if (pid == 0) {
+    terminal::reset_caught_signals();
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(SIGINT, &default_action, nullptr);
+    ::sigaction(SIGQUIT, &default_action, nullptr);
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    if (search_path) ::execvpe(program.c_str(), argv.data(), environ);
+    else ::execve(program.c_str(), argv.data(), environ);
+    exec_error = errno;
+    ::_exit(127);
+  }
+  const int start_error = pid < 0 ? errno : exec_error;
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  int status = -1;
+  if (pid > 0) status = wait_for(pid);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) throw Failure("start " + program, std::strerror(rc));
+  if (start_error != 0) throw Failure("start " + program, std::strerror(start_error));
   return status;
 }
 

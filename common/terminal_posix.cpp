@@ -35,6 +35,8 @@ volatile sig_atomic_t g_continued = 0;
 // Bytes read ahead from stdin, a file, and not taken: given back at the end.
 volatile sig_atomic_t g_unread_fd = -1;
 volatile sig_atomic_t g_unread_count = 0;
+// The signals given a handler of ours (a bit for each).
+unsigned long g_caught = 0;
 
 void write_all(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
@@ -65,6 +67,7 @@ void install_unless_ignored(int sig, void (*handler)(int)) {
   struct sigaction now {};
   if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
   install(sig, handler);
+  g_caught |= 1ul << sig;
 }
 
 // Ctrl-Z: the shell gets the terminal in its own mode, then the program stops
@@ -127,6 +130,15 @@ void install_signal_handlers() {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
   install_unless_ignored(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
+  g_caught |= 1ul << SIGCONT;
+}
+
+void reset_caught_signals() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int sig = 1; sig < 64; ++sig)
+    if (g_caught & (1ul << sig)) ::sigaction(sig, &default_action, nullptr);
 }
 
 void end_as_interrupted(int sig, bool line_end) {

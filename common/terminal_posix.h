@@ -1,5 +1,5 @@
 // What terminal_posix.cpp shares with the files of one POSIX system
-// (terminal_linux.cpp).
+// (terminal_linux.cpp) and with the processes (process_posix.cpp).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,11 @@
 #include "common/terminal.h"
 
 namespace vx::terminal {
+
+/// In a child about to exec: every signal that install_signal_handlers gave
+/// a handler of ours is back at its default (those it left ignored stay
+/// so). Async-signal-safe, and safe in a child of vfork.
+void reset_caught_signals();
 
 /// Reads up to `size` bytes to the end of `keys` (terminal_posix.cpp).
 Input read_into(int fd, std::string& keys, std::size_t size);
