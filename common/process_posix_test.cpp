@@ -4,6 +4,7 @@
 // reported once and ends the program. (What every host shares is in
 // process_test.cpp.)
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 #include "common/console.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/processes.h"
+#include "common/terminal.h"
 #include "common/text_files.h"
 #include "core/failure.h"
 
@@ -66,6 +69,39 @@ TEST(StandardStreams, ClosedOnesGetDevNullAndAreNamed) {
 // The child's side of the next test: started from a copy of this test
 // program, it replaces its own file by another under the same name, as an
 // `mv` during start-up would, then opens its program file.
+// A SHELL command starts with the signals as this program was given them:
+// none blocked, SIGINT and SIGQUIT at their defaults (this program ignores
+// them only while it waits), the ones it caught at their defaults, one
+// ignored at start still ignored.
+TEST(ShellCommand, GetsTheSignalsAsTheProgramWasGiven) {
+  for (const bool hangup_ignored : {false, true}) {
+    SCOPED_TRACE(hangup_ignored ? "SIGHUP ignored at start" : "SIGHUP at its default");
+    char name[] = "/tmp/vx_shell_signals_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const int status = in_child([&] {
+      if (hangup_ignored) ::signal(SIGHUP, SIG_IGN);
+      terminal::install_signal_handlers();
+      shell_run(std::string("exec grep -E '^Sig(Blk|Ign)' /proc/self/status > ") + name);
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    std::ifstream in(name);
+    std::string label, hex;
+    unsigned long long blocked = ~0ull, ignored = ~0ull;
+    while (in >> label >> hex) {
+      if (label == "SigBlk:") blocked = std::stoull(hex, nullptr, 16);
+      if (label == "SigIgn:") ignored = std::stoull(hex, nullptr, 16);
+    }
+    ::unlink(name);
+    const auto bit = [](int sig) { return 1ull << (sig - 1); };
+    EXPECT_EQ(blocked, 0u);
+    EXPECT_EQ((ignored & bit(SIGHUP)) != 0, hangup_ignored);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT}) EXPECT_EQ(ignored & bit(sig), 0u) << sig;
+  }
+}
+
 TEST(ProgramFile, ChildSide) {
   const char* replacement = std::getenv("VX_TEST_REPLACEMENT");
   if (!replacement) GTEST_SKIP() << "only run by OpensTheRunningFileNotTheNameItHad";
