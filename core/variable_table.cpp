@@ -41,6 +41,12 @@ void VariableTable::set_builtin(int slot, std::string_view name, std::string_vie
   set_value(slot, value);
 }
 
+void VariableTable::make_deferred_copy() {
+  if (deferred_slot_ == kNotFound) return;
+  deferred_copy_->assign(value(deferred_slot_));
+  drop_deferred_copy();
+}
+
 // After a rename (rare: the built-ins at start-up) the index is made anew.
 void VariableTable::index_names() {
   first_slot_.clear();

@@ -34,7 +34,7 @@ class VariableTable {
 
   /// The first slot from 1 to 500 whose name equals `name` exactly (case
   /// counts), or kNotFound. The empty name finds the first free slot.
-  int find_variable(std::string_view name) const;
+  [[gnu::noinline]] int find_variable(std::string_view name) const;
   /// True when `kept`, an answer of find_variable(name, kept), holds still:
   /// a slot found for a name that is not empty stays the first one, because
   /// declarations only fill slots behind it; any other answer holds until
@@ -45,7 +45,7 @@ class VariableTable {
 
   /// Stores `name` in the next free slot, whatever slots already hold it.
   /// Past slot 500 nothing is stored (the declaration is lost).
-  void declare_variable(std::string_view name);
+  [[gnu::noinline]] void declare_variable(std::string_view name);
 
   /// Sets the name and value of a built-in slot.
   void set_builtin(int slot, std::string_view name, std::string_view value);
@@ -76,11 +76,7 @@ class VariableTable {
     deferred_copy_ = &copy;
   }
   /// The deferred copy is made now (nothing when there is none).
-  void make_deferred_copy() {
-    if (deferred_slot_ == kNotFound) return;
-    deferred_copy_->assign(value(deferred_slot_));
-    drop_deferred_copy();
-  }
+  [[gnu::noinline]] void make_deferred_copy();
   /// The deferred copy is not wanted any more.
   void drop_deferred_copy() {
     if (deferred_slot_ == kNotFound) return;

@@ -141,7 +141,7 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
     switch (engine_.run(program, i)) {
       case Outcome::kNext:
       case Outcome::kMalformed:
-        if (may_have_changed_files(s.kind)) script_.check_next_open();
+        if (statement_info(s.kind).may_change_files && may_have_changed_files(s.kind)) script_.check_next_open();
         return Flow::kNext;
       case Outcome::kEnd: return Flow::kEnd;
       case Outcome::kJump:
@@ -152,10 +152,10 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
   }
 }
 
-// Whether anyone may have changed the script while the statement ran: it
-// waited or ran a command. An INPUT that found its line waiting did neither.
+// Whether anyone may have changed the script while a statement that may
+// change files ran: it waited or ran a command. An INPUT that found its line
+// waiting did neither.
 bool Interpreter::may_have_changed_files(Statement kind) {
-  if (!statement_info(kind).may_change_files) return false;
   if (kind != Statement::kInput) return true;
   const long waits = console_.input_waits();
   const bool waited = waits != input_waits_seen_;

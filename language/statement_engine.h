@@ -217,6 +217,10 @@ class StatementEngine {
   // loops.)
   [[gnu::always_inline]] int slot_of(const DecodedStatement& s, DecodedOperand& operand) const {
     if (variables_.holds(operand.lookup)) [[likely]] return operand.lookup.slot;
+    return look_up(s, operand);
+  }
+  // Out of line, so that the loops' code stays small.
+  [[gnu::noinline]] int look_up(const DecodedStatement& s, DecodedOperand& operand) const {
     return variables_.find_variable(s.text_of(operand), operand.lookup);
   }
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
@@ -234,7 +238,7 @@ class StatementEngine {
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
   bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
   const std::string& comparison_text();
-  void take_comparison_text(int slot);
+  [[gnu::noinline]] void take_comparison_text(int slot);
 
   Console& console_;
   VariableTable& variables_;
