@@ -70,6 +70,7 @@ void VariableTable::parse_number(const Slot& s) {
 void VariableTable::write_text(const Slot& s) {
   number_text(s.number, s.value);
   s.text_behind = false;
+  ++s.rewrites;
 }
 
 }  // namespace vx

@@ -61,8 +61,9 @@ class VariableTable {
   /// Counts the writes to a slot's value: while it is unchanged, so is the
   /// value.
   std::uint32_t version(int slot) const { return slots_[slot].version; }
-  /// Counts the writes to a slot's value other than appends: while it is
-  /// unchanged, every value the slot held since then begins its value now.
+  /// Counts the writes to a slot's text other than appends (a whole number
+  /// kept as a number counts when its text is written): while it is
+  /// unchanged, every text read from the slot since then begins its text now.
   std::uint32_t rewrites(int slot) const { return slots_[slot].rewrites; }
 
   /// From now until the slot's value is next written, `copy` stands for a
@@ -114,8 +115,7 @@ class VariableTable {
     if (x > -1e7f && x < 1e7f && static_cast<float>(static_cast<long>(x)) == x) {
       s.number = x + 0.0f;  // -0 is written " 0", which reads as +0
       s.number_known = s.whole = s.text_behind = true;
-      ++s.version;
-      ++s.rewrites;
+      ++s.version;  // the text is rewritten when it is written (write_text)
     } else {
       set_number_text(s, x);
     }
@@ -141,7 +141,7 @@ class VariableTable {
     std::string name;
     mutable std::string value;
     std::uint32_t version = 0;
-    std::uint32_t rewrites = 0;
+    mutable std::uint32_t rewrites = 0;
     mutable bool number_known = true;  // `number` is to_number(value); "" is 0
     bool whole = false;                // see whole_number
     mutable bool text_behind = false;  // `value` is yet to be written from `number`
