@@ -563,6 +563,35 @@ TEST(StatementEngine, ConditionsOnCountedValuesCompareTheirTexts) {
   }
 }
 
+// A counter's step ([a]=[b]+'n' with whole numbers, which the engine may
+// add in single precision) gives what the general steps give (a literal
+// first operand takes those), up to where the sum is no longer exact.
+TEST(StatementEngine, CountersStepAsTheGeneralSteps) {
+  const struct {
+    const char* start;  // [b]
+    const char* step;   // the operator and literal
+  } cases[] = {
+      {"41", "+'1'"},           {"0", "-'1'"},          {"-5", "+'-3'"},
+      {"9999999", "+'1'"},      {"9999999", "+'9999999'"}, {"9999999", "+'9999998'"},
+      {"-9999999", "-'9999999'"}, {"0", "-'0'"},        {"7", "+'0.5'"},
+      {"7", "+'10000000'"},     {"16777215", "+'1'"},    {"3", "*'2'"},
+  };
+  for (const Dialect* dialect : {&kInterpreterDialect, &kCompiledDialect}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.start) + c.step);
+      EngineHarness harness(*dialect, "");
+      harness.run("DEC [a],[b]");
+      harness.run("CALCVAR [b]='" + std::string(c.start) + "'+'0'");
+      harness.run("CALCVAR [a]=[b]" + std::string(c.step));
+      const std::string stepped = harness.looks({"[a]"});
+      harness.run("CALCVAR [a]='" + std::string(c.start) + "'" + c.step);
+      EXPECT_EQ(stepped, harness.looks({"[a]"}));
+      harness.run("CALCVAR [a]=[zz]+'0'");  // the working value: the last result
+      EXPECT_EQ(stepped, harness.looks({"[a]"}));
+    }
+  }
+}
+
 // }====
 
 // {==== The record step of compiled programs ====
