@@ -338,24 +338,29 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
 // step rounded to single precision; "/" by 0 and unknown operators change
 // nothing. An undeclared operand leaves the value it would have set.
 Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands) {
-  const std::uint32_t count = s.operand_count;
-  const int target = count > 0 ? slot_of(s, operands[0]) : VariableTable::kNotFound;
   // A counter, [v]=[w]+'n' or [w]-'n', its values whole numbers of a
   // magnitude below 10000000: the single-precision sum rounds the exact sum
   // as the steps below do (in double, exact for these, then rounded once).
-  if (count == 3 && !s.fails && operands[1].form == Form::kVariable && operands[2].form == Form::kLiteral &&
-      (operands[2].mark == '+' || operands[2].mark == '-')) {
+  if (s.operand_count == 3 && !s.fails && operands[1].form == Form::kVariable &&
+      operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
     const float n = operands[2].number;
     const int slot = slot_of(s, operands[1]);
     float x;
     if (slot != VariableTable::kNotFound && variables_.whole_number(slot, x) && n > -1e7f && n < 1e7f &&
         static_cast<float>(static_cast<long>(n)) == n) {
+      const int target = slot_of(s, operands[0]);
       operand_value_ = n;
       accumulator_ = operands[2].mark == '+' ? x + n : x - n;
       if (target != VariableTable::kNotFound) variables_.set_number(target, accumulator_);
       return Outcome::kNext;
     }
   }
+  return calculate_steps(s, operands);
+}
+
+Outcome StatementEngine::calculate_steps(DecodedStatement& s, DecodedOperand* operands) {
+  const std::uint32_t count = s.operand_count;
+  const int target = count > 0 ? slot_of(s, operands[0]) : VariableTable::kNotFound;
   if (count > 1) {
     DecodedOperand& first = operands[1];
     if (first.form != Form::kVariable) {

@@ -233,7 +233,8 @@ class StatementEngine {
   Outcome screen_setting(DecodedStatement& s, DecodedOperand* operands);
   Outcome beep(DecodedStatement& s);
   Outcome let(DecodedStatement& s, DecodedOperand* operands);
-  Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
+  [[gnu::always_inline]] inline Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
+  [[gnu::noinline]] Outcome calculate_steps(DecodedStatement& s, DecodedOperand* operands);
   Outcome link(DecodedStatement& s, DecodedOperand* operands);
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
   bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
