@@ -19,7 +19,7 @@ struct ProgramUsage {
 
 // The lines behind "Usage:" of every command; the options and the pointer to
 // the manual pages are added behind each.
-constexpr std::array<ProgramUsage, 4> kUsages{{
+constexpr std::array<ProgramUsage, 5> kUsages{{
     {"vxi",
      "Usage: vxi SCRIPT.vx\n"
      "Runs a Vorlix PL script line by line on the 80x25 console.\n"
@@ -36,6 +36,11 @@ constexpr std::array<ProgramUsage, 4> kUsages{{
      "Usage: bat2vx BATCH.bat\n"
      "Turns a DOS batch file into a first Vorlix PL script BATCH.vx and opens it\n"
      "in $VISUAL, else $EDITOR, else edit.\n"},
+    {"vxls",
+     "Usage: vxls [--stdio]\n"
+     "The language server of Vorlix PL scripts for editors: speaks the Language\n"
+     "Server Protocol on stdin and stdout (findings as you type, completion, hover,\n"
+     "definition, references, rename, outline, folding). Editors start it.\n"},
 }};
 
 constexpr std::string_view kOptions =

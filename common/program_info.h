@@ -12,7 +12,7 @@ namespace vx {
 /// The tool chain's version, as the package carries it.
 std::string_view tool_chain_version();
 
-/// The usage text `program` (vxi, vxc, vxlk, bat2vx) prints for --help;
+/// The usage text `program` (vxi, vxc, vxlk, bat2vx, vxls) prints for --help;
 /// empty for any other name.
 std::string_view usage_text(std::string_view program);
 

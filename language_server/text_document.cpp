@@ -3,33 +3,11 @@
 
 #include <algorithm>
 
+#include "common/display_text.h"
+
 namespace vx::lsp {
 
-std::size_t character_size(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t size = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong form
-    if (lead == 0xED) high = 0x9F;  // no surrogate
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 1;
-  }
-  if (at + size > text.size()) return 1;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 1;
-  for (std::size_t i = 2; i < size; ++i)
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 1;
-  return size;
-}
+std::size_t character_size(std::string_view text, std::size_t at) { return utf8_sequence_length(text, at); }
 
 namespace {
 

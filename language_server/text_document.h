@@ -26,7 +26,7 @@ struct Range {
 };
 
 /// The number of bytes of the character that starts at `at` of `text`: the
-/// length of a valid UTF-8 sequence there, else 1.
+/// length of a valid UTF-8 sequence there, else 1 (the checker's counting).
 std::size_t character_size(std::string_view text, std::size_t at);
 
 /// The byte offset of the place `units` code units into `line`, at most the
