@@ -23,6 +23,7 @@ if [ "${1:-}" = --test ]; then
   [ -f /usr/share/bash-completion/bash_completion ] || missing+=(bash-completion)
   command -v vim >/dev/null || missing+=(vim)
   command -v nano >/dev/null || missing+=(nano)
+  command -v nvim >/dev/null || missing+=(neovim)
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
   command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
