@@ -1,13 +1,18 @@
 # bash completion for the Vorlix PL tool chain (bash-completion conventions):
 # vxi and vxc complete script names (.vx), vxlk object code names (.coc),
 # bat2vx batch file names (.bat), in any letter case, and folders; the first
-# word also --help and --version. Installed under each command's name.
+# word also --help and --version. vxls, the language server, takes no files:
+# --help, --version and --stdio. Installed under each command's name.
 
 _vorlix_complete()
 {
     local cur prev words cword
     _init_completion || return
 
+    if [[ ${1##*/} == vxls ]]; then
+        ((cword == 1)) && COMPREPLY=($(compgen -W '--help --version --stdio' -- "$cur"))
+        return
+    fi
     if ((cword == 1)) && [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
         return
@@ -25,6 +30,6 @@ _vorlix_complete()
     esac
     _filedir "$extension"
 } &&
-    complete -F _vorlix_complete vxi vxc vxlk bat2vx
+    complete -F _vorlix_complete vxi vxc vxlk bat2vx vxls
 
 # ex: filetype=sh

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The installed layout: share/bash-completion/completions/<command>.
 mkdir -p "$work/share/bash-completion/completions" "$work/files/sub folder" "$work/files/other"
-for command in vxi vxc vxlk bat2vx; do
+for command in vxi vxc vxlk bat2vx vxls; do
   cp "$source_dir/completion/vorlix.bash" "$work/share/bash-completion/completions/$command"
 done
 cd "$work/files" || exit 1
@@ -44,7 +44,7 @@ check() {
   else echo "ok   '$line' -> $got"; fi
 }
 # Before first use only the loader is there; then each command's own.
-for command in vxi vxc vxlk bat2vx; do
+for command in vxi vxc vxlk bat2vx vxls; do
   _completion_loader "$command"
   complete -p "$command" | grep -q -- "-F _vorlix_complete $command\$" ||
     { echo "FAIL: complete -p $command: $(complete -p "$command")"; fail=1; }
@@ -59,5 +59,8 @@ check "vxi --" "--help --version"
 check "bat2vx --v" "--version"
 check "vxc --help " ""
 check "vxlk x.coc --" ""
+check "vxls " "--help --stdio --version"
+check "vxls --s" "--stdio"
+check "vxls --stdio " ""
 exit $fail
 BASH
