@@ -203,7 +203,8 @@ json code_actions(const ScriptView& script, Range range, const std::string& refe
 }
 
 json completion(const ScriptView& script, Position position, bool snippets) {
-  const auto [line_index, byte] = script.text.byte_place(position, script.encoding);
+  const auto [line_index, cursor_byte] = script.text.byte_place(position, script.encoding);
+  const std::size_t byte = cursor_byte;  // a copy, which lambdas can capture
   const std::string& line = script.text.lines()[line_index];
   const std::string_view before(line.data(), byte);
   json items = json::array();
