@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "common/program_info.h"
+#include "core/program_info.h"
 #include "language_server/features.h"
 
 namespace vx::lsp {

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "common/program_info.h"
-#include "common/shell_files.h"
+#include "core/program_info.h"
+#include "common/files.h"
+#include "common/paths.h"
 #include "language_server/reference_page.h"
 #include "language_server/stdio_server.h"
 
