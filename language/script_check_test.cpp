@@ -20,10 +20,10 @@ struct OneFinding {
 TEST(ScriptCheck, EachMistakeGivesOneFindingAtItsPlace) {
   const OneFinding cases[] = {
       {{"ECOHLN Hello"}, "VX0101", 1, 7,
-       "expected a statement keyword (ECHOLN, DEC, IF, ...): found \"ECOHLN\"; did you mean ECHOLN?", "ECHOLN"},
-      {{"DEC [name]", "ECHOLN [nmae]"}, "VX0201", 9, 13, "no DEC declares [nmae]; did you mean [name]?", "name"},
+       "expected a statement keyword such as ECHOLN, DEC or IF: found \"ECOHLN\"; did you mean ECHOLN?", "ECHOLN"},
+      {{"DEC [name]", "ECHOLN [nmae]"}, "VX0201", 9, 13, "expected a declared variable: no DEC declares [nmae]; did you mean [name]?", "name"},
       {{"%loop", "GOTO lop"}, "VX0301", 6, 9,
-       "GOTO needs a label that a line defines: no line is %lop; did you mean %loop?", "loop"},
+       "expected a label that a line defines: no line is %lop, so the run ends here without a word; did you mean %loop?", "loop"},
       {{"ECHOLN x", "   "}, "VX0102", 1, 4, "", ""},
       {{"  \xC3\xA4 ECOHLN x"}, "VX0101", 3, 4, "", std::nullopt},  // a character, not two bytes
   };
