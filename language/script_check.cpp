@@ -72,7 +72,7 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
     const std::size_t longer = std::max(name.size(), word.size()), shorter = std::min(name.size(), word.size());
     if (longer - shorter > allowed) continue;
     const std::size_t d = distance(word, name);
-    if (d <= allowed && d < std::max(name.size(), std::size_t{2}) && (!best || d < best_distance)) {
+    if (d <= allowed && d < name.size() && (!best || d < best_distance)) {
       best = name;
       best_distance = d;
     }

@@ -99,11 +99,8 @@ bool Checker::run_together(const Statement& s, const StatementInfo& row) {
   if (row.kind == vx::Statement::kGoto) message += ", so GOTO seeks the label %" + std::string(s.from(6));
   if (row.kind == vx::Statement::kEcho || row.kind == vx::Statement::kEchoLine)
     message += ", so " + keyword + " prints " + quoted(s.from(length + 2));
-  if (meant && *meant != keyword) {
-    message += "; did you mean " + *meant + "?";
-  } else {
-    meant = keyword + " " + std::string(word.substr(row.keyword.size()));
-  }
+  if (meant && *meant != keyword) message += "; did you mean " + *meant + "?";
+  if (!meant) meant = keyword + " " + std::string(word.substr(row.keyword.size()));
   add(s, 1, end, Diagnostic::kRunTogether, std::move(message), meant);
   return true;
 }
@@ -492,13 +489,6 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
     while (end <= s.size() && s.at(end) != '+' && s.at(end) != '-' && s.at(end) != '*' && s.at(end) != '/' &&
            s.at(end) != ' ' && s.at(end) != '\'' && s.at(end) != '[')
       ++end;
-    if (c == ' ' && std::string_view("+-*/&,").find(s.at(open + 1)) != std::string_view::npos) {
-      add(s, open - 1, open + 2 + (s.at(open + 2) == ' '), form,
-          rule + ": found blanks around the operator " + quoted(s.span(open + 1, open + 2)) +
-              ", and one character stands between two operands",
-          std::string(s.span(open + 1, open + 2)));
-      return 0;
-    }
     const std::string_view word = s.span(open, std::max(end, open + 1));
     add(s, open, std::max(end, open + 1), form, rule + ": found " + quoted(word),
         end > open ? std::optional<std::string>("'" + std::string(word) + "'") : std::nullopt);
@@ -522,6 +512,13 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
       return;
     }
     const char mark = s.at(position);
+    if (mark == ' ' && std::string_view("+-*/&,").find(s.at(position + 1)) != std::string_view::npos) {
+      add(s, position, position + 2 + (s.at(position + 2) == ' '), form,
+          rule + ": found blanks around the operator " + quoted(s.span(position + 1, position + 2)) +
+              ", and one character stands between two operands",
+          std::string(s.span(position + 1, position + 2)));
+      return;
+    }
     if (s.at(position + 1) != '[' && s.at(position + 1) != '\'') {
       operand(position + 1, mark);
       return;
