@@ -32,6 +32,8 @@ TEST(DiagnosticReference, EntriesAreCompleteAndInCodeOrder) {
 TEST(DiagnosticReference, EachExampleGivesItsCode) {
   for (const DiagnosticEntry& entry : diagnostic_entries()) {
     SCOPED_TRACE(std::string(entry.code));
+    // Met only while a script runs; too long to show whole.
+    if (entry.kind == Diagnostic::kRunFailed || entry.kind == Diagnostic::kTooManyVariables) continue;
     std::vector<std::string> lines;
     std::string_view example = entry.example;
     while (true) {
@@ -48,7 +50,7 @@ TEST(DiagnosticReference, EachExampleGivesItsCode) {
         EXPECT_EQ(e->severity, finding.severity);
       }
     }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(found) << entry.example;
   }
 }
 
