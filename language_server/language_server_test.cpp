@@ -101,19 +101,23 @@ struct Row {
 
 const Row kRows[] = {
     // ---- diagnostics: the checker's findings, codes and links ----
-    {"findings with codes and links", "DEC [name]\nECOHLN hello\nECHOLN [nmae]\nGOTO strat\n%start", "publish", "{}",
+    {"findings with codes and links", "DEC [name]\nECOHLN hello\nECHOLN [nmae]\nIF [name]='' GOTO strat\n%start", "publish", "{}",
      R"({"params":{"uri":"file:///work/script.vx","version":1,"diagnostics":[
        {"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":6}},"severity":1,"code":"VX0101",
         "message":{"$has":"ECHOLN"},
         "codeDescription":{"href":"file:///usr/share/doc/vorlix/diagnostics.html#VX0101"}},
-       {"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":12}},"severity":1,"code":"VX0201"},
-       {"range":{"start":{"line":3,"character":5},"end":{"line":3,"character":10}},"severity":1,"code":"VX0301"}]}})"},
+       {"range":{"start":{"line":2,"character":8},"end":{"line":2,"character":12}},"severity":2,"code":"VX0201"},
+       {"range":{"start":{"line":3,"character":18},"end":{"line":3,"character":23}},"severity":1,"code":"VX0301"}]}})"},
     {"no findings", "DEC [a]\nLET [a] 1\nECHOLN [a]", "publish", "{}", R"({"params":{"diagnostics":[]}})"},
-    {"columns in UTF-16 units", "ECHOLN \xC3\xA9\xF0\x9F\x98\x80 [nmae]", "publish", "{}",
-     R"({"params":{"diagnostics":[{"range":{"start":{"line":0,"character":12},"end":{"line":0,"character":16}}}]}})"},
-    {"columns in UTF-8 bytes", "ECHOLN \xC3\xA9\xF0\x9F\x98\x80 [nmae]", "publish", "{}",
-     R"({"params":{"diagnostics":[{"range":{"start":{"line":0,"character":15},"end":{"line":0,"character":19}}}]}})",
+    // "é" is one UTF-16 unit and two bytes, the emoji two units and four bytes.
+    {"columns in UTF-16 units", "DEC [t]\nLINKVAR [t]='\xC3\xA9\xF0\x9F\x98\x80'+[nmae]", "publish", "{}",
+     R"({"params":{"diagnostics":[{"code":"VX0201","range":{"start":{"line":1,"character":19},"end":{"line":1,"character":23}}}]}})"},
+    {"columns in UTF-8 bytes", "DEC [t]\nLINKVAR [t]='\xC3\xA9\xF0\x9F\x98\x80'+[nmae]", "publish", "{}",
+     R"({"params":{"diagnostics":[{"code":"VX0201","range":{"start":{"line":1,"character":22},"end":{"line":1,"character":26}}}]}})",
      R"(["utf-8","utf-16"])"},
+    {"what vxi and a compiled program do differently", "BEEP\nECHO hi  ", "publish", "{}",
+     R"({"params":{"diagnostics":[{"code":"VX0506","severity":2,"message":{"$has":"compiled program"}},
+                                  {"code":"VX0504","range":{"start":{"line":1,"character":7},"end":{"line":1,"character":9}}}]}})"},
     {"nothing behind the end of file byte", "ECHOLN hi\nEND\x1A\nnonsense", "publish", "{}",
      R"({"params":{"diagnostics":[]}})"},
 
@@ -185,6 +189,10 @@ const Row kRows[] = {
      R"({"context":{"includeDeclaration":true}})",
      R"([{"range":{"start":{"line":0,"character":1}}},{"range":{"start":{"line":1,"character":5}}},
          {"range":{"start":{"line":2,"character":7},"end":{"line":2,"character":11}}}])"},
+    {"a GOTO behind a condition", "DEC [a]\n%loop\nIF [a]='b' GOTO lo|op", "textDocument/references",
+     R"({"context":{"includeDeclaration":true}})",
+     R"([{"range":{"start":{"line":1,"character":1}}},
+         {"range":{"start":{"line":2,"character":16},"end":{"line":2,"character":20}}}])"},
     {"references without the declaration", "DEC [n]\nLET [n] 1\nECHOLN [|n]", "textDocument/references",
      R"({"context":{"includeDeclaration":false}})",
      R"([{"range":{"start":{"line":1,"character":5}}},{"range":{"start":{"line":2,"character":8}}}])"},

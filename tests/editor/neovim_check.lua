@@ -47,13 +47,14 @@ vim.lsp.buf.definition()
 got = vim.wait(10000, function() return vim.api.nvim_win_get_cursor(0)[1] == 3 end, 50)
 check('definition jump', got, vim.api.nvim_win_get_cursor(0))
 
--- Rename [count] (line 6) to [total]: the DEC and the LET change.
+-- Rename [count] (line 6) to [total]: the DEC, the LET and the IF change.
 vim.api.nvim_win_set_cursor(0, { 6, 6 })
 vim.lsp.buf.rename('total')
 got = vim.wait(10000, function()
   return vim.api.nvim_buf_get_lines(buf, 5, 6, false)[1] == 'LET [total] 1'
 end, 50)
-check('rename', got and vim.api.nvim_buf_get_lines(buf, 1, 2, false)[1] == 'DEC [name],[total]',
+check('rename', got and vim.api.nvim_buf_get_lines(buf, 1, 2, false)[1] == 'DEC [name],[total]'
+  and vim.api.nvim_buf_get_lines(buf, 7, 8, false)[1] == "IF [total]=' 2' GOTO strat",
   vim.api.nvim_buf_get_lines(buf, 0, -1, false))
 
 finish()

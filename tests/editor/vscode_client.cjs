@@ -79,7 +79,7 @@ const capabilities = {
   check('diagnostics after the edit', found.diagnostics.map((d) => d.code).join(' ') === 'VX0201 VX0301', found);
 
   const completion = await connection.sendRequest(rpc.CompletionRequest.type,
-    { textDocument: { uri }, position: { line: 7, character: 6 }, context: { triggerKind: 1 } });
+    { textDocument: { uri }, position: { line: 7, character: 22 }, context: { triggerKind: 1 } });
   const labels = (completion.items || completion).map((i) => i.label);
   check('completion of labels', labels.includes('start'), labels);
 
@@ -93,7 +93,7 @@ const capabilities = {
   check('prepare rename', prepared && prepared.placeholder === 'count', prepared);
   const renamed = await connection.sendRequest(rpc.RenameRequest.type,
     { textDocument: { uri }, position: { line: 5, character: 6 }, newName: 'total' });
-  check('rename', renamed.changes[uri].length === 2, renamed);
+  check('rename', renamed.changes[uri].length === 3, renamed);
 
   const outline = await connection.sendRequest(rpc.DocumentSymbolRequest.type, { textDocument: { uri } });
   check('outline', outline.length === 1 && outline[0].name === '%start', outline);
