@@ -55,6 +55,17 @@ Position position_of(const json& value) {
 
 Range range_of(const json& value) { return {position_of(value.at("start")), position_of(value.at("end"))}; }
 
+// The member `key` of `object`, or an empty object when there is none (or
+// `object` is no object). Read in place: a value of the client's is never
+// copied, because copying walks it, and a value nested a million deep would
+// exhaust the stack.
+const json& member(const json& object, const char* key) {
+  static const json kNothing = json::object();
+  if (!object.is_object()) return kNothing;
+  const auto found = object.find(key);
+  return found == object.end() ? kNothing : *found;
+}
+
 const std::string& uri_of(const json& params) { return params.at("textDocument").at("uri").get_ref<const std::string&>(); }
 
 }  // namespace
@@ -86,7 +97,8 @@ std::vector<std::string> LanguageServer::handle(std::string_view body) {
   }
   const std::string& name = method->get_ref<const std::string&>();
   const auto params = message.find("params");
-  const json& arguments = params == message.end() ? json::object() : *params;
+  static const json kNoParams = json::object();
+  const json& arguments = params == message.end() ? kNoParams : *params;  // not a copy (see member)
 
   int code = 0;
   std::string reason;
@@ -149,7 +161,7 @@ std::optional<json> LanguageServer::dispatch(const std::string& method, const js
   if (method == "textDocument/hover") return hover(view, position_of(params.at("position")));
   if (method == "textDocument/definition") return definition(view, position_of(params.at("position")));
   if (method == "textDocument/references") {
-    const json& context = params.value("context", json::object());
+    const json& context = member(params, "context");
     return references(view, position_of(params.at("position")), context.value("includeDeclaration", true));
   }
   if (method == "textDocument/prepareRename") return prepare_rename(view, position_of(params.at("position")));
@@ -161,19 +173,17 @@ std::optional<json> LanguageServer::dispatch(const std::string& method, const js
 }
 
 void LanguageServer::initialize(const json& params) {
-  const json capabilities = params.value("capabilities", json::object());
+  if (!params.is_object()) throw WrongParameter("they are no object");
+  const json& capabilities = member(params, "capabilities");
   // The first encoding of the client's list that this server knows.
-  const json general = capabilities.value("general", json::object());
-  for (const json& name : general.value("positionEncodings", json::array())) {
+  for (const json& name : member(member(capabilities, "general"), "positionEncodings")) {
     if (name == "utf-16") break;
     if (name == "utf-8") {
       encoding_ = PositionEncoding::kUtf8;
       break;
     }
   }
-  const json item = capabilities.value("textDocument", json::object())
-                        .value("completion", json::object())
-                        .value("completionItem", json::object());
+  const json& item = member(member(member(capabilities, "textDocument"), "completion"), "completionItem");
   snippets_ = item.value("snippetSupport", false);
   initialized_ = true;
 }

@@ -275,6 +275,29 @@ TEST(LanguageServer, AnswersMistakesWithTheProtocolsErrors) {
   }
 }
 
+// A value nested far deeper than any stack allows recursion is read, but
+// never copied or walked.
+TEST(LanguageServer, TakesValuesNestedAMillionDeep) {
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  LanguageServer server;
+  const auto error_code = [&](const std::string& body) {
+    const std::vector<std::string> out = server.handle(body);
+    if (out.empty()) return 0;
+    const json answer = json::parse(out[0]);
+    return answer.contains("error") ? answer["error"]["code"].get<int>() : 0;
+  };
+  EXPECT_EQ(error_code(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + deep + "}"), -32602);
+  EXPECT_EQ(error_code(R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"capabilities":{"general":{"positionEncodings":)" +
+                       deep + "}}}}"),
+            0);
+  server.handle(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a.vx","text":"%a\nGOTO a"}}})");
+  EXPECT_EQ(error_code(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/references","params":{"textDocument":{"uri":"file:///a.vx"},"position":{"line":0,"character":1},"context":)" +
+                       deep + "}}"),
+            -32602);
+  EXPECT_EQ(error_code(R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})"), -32600);
+  EXPECT_EQ(error_code(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":)" + deep + "}"), 0);
+}
+
 TEST(LanguageServer, LivesFromInitializeToExit) {
   LanguageServer server;
   const auto answer = [&](const char* body) {
