@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "language/diagnostic_reference.h"
 #include "language/statement_reference.h"
 #include "language/statement_table.h"
 
@@ -257,7 +258,10 @@ json completion(const ScriptView& script, Position position, bool snippets) {
   return {{"isIncomplete", false}, {"items", items}};
 }
 
-json hover(const ScriptView& script, Position position) {
+namespace {
+
+// What the editor shows over a place, findings aside.
+json hover_of_place(const ScriptView& script, Position position) {
   const auto [line_index, byte] = script.text.byte_place(position, script.encoding);
   const std::string& line = script.text.lines()[line_index];
 
@@ -309,6 +313,32 @@ json hover(const ScriptView& script, Position position) {
     return {{"contents", markdown(text)}, {"range", byte_range_json(script, line_index, from, to)}};
   }
   return nullptr;
+}
+
+}  // namespace
+
+json hover(const ScriptView& script, Position position) {
+  json answer = hover_of_place(script, position);
+  // The reference entry of each finding at the place: what it means and the fix.
+  const auto [line_index, byte] = script.text.byte_place(position, script.encoding);
+  const int column = column_of_byte(script.text.lines()[line_index], byte);
+  std::string explained;
+  const Finding* first = nullptr;
+  for (const Finding& finding : script.index.check().findings) {
+    if (finding.line != line_index + 1 || column < finding.column || column >= std::max(finding.column + 1, finding.end_column))
+      continue;
+    const DiagnosticEntry* entry = find_diagnostic(finding.code);
+    if (!entry) continue;
+    if (!first) first = &finding;
+    explained += "\n\n---\n`" + std::string(entry->code) + "` " + std::string(entry->title) + ". " +
+                 std::string(entry->fix);
+  }
+  if (!first) return answer;
+  if (answer.is_null())
+    return {{"contents", markdown(explained.substr(6))},
+            {"range", range_json(script, first->line, first->column, first->end_column)}};
+  answer["contents"]["value"] = answer["contents"]["value"].get<std::string>() + explained;
+  return answer;
 }
 
 namespace {

@@ -175,6 +175,11 @@ const Row kRows[] = {
     {"a colour's name", "TEXT 1|4", "textDocument/hover", "{}",
      R"({"contents":{"value":"colour 14: yellow"},"range":{"start":{"line":0,"character":5},"end":{"line":0,"character":7}}})"},
     {"a blinking colour", "TEXT 2|0", "textDocument/hover", "{}", R"({"contents":{"value":"colour 20: red, blinking"}})"},
+    {"a finding's reference entry", "DEC [name]\nECHOLN [nm|ae]", "textDocument/hover", "{}",
+     R"({"contents":{"value":{"$has":"\n\n---\n`VX0201` a variable is used that no DEC declares. Declare the variable"}}})"},
+    {"a finding's entry alone", "ECO|HLN hi", "textDocument/hover", "{}",
+     R"({"contents":{"value":{"$has":"`VX0101` no statement keyword begins the line. Spell the keyword"}},
+        "range":{"start":{"line":0,"character":0},"end":{"line":0,"character":6}}})"},
     {"nothing to say", "ECHOLN he|llo", "textDocument/hover", "{}", "null"},
 
     // ---- definition and references ----
