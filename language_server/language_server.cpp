@@ -261,8 +261,14 @@ std::vector<std::string> LanguageServer::publish_diagnostics() {
   for (auto& [uri, script] : scripts_) {
     if (!script.diagnostics_due) continue;
     script.diagnostics_due = false;
-    const ScriptView view{uri, script.text, index_of(script), encoding_};
-    out.push_back(notification(uri, diagnostics(view, options_.reference_address), script.text.version()));
+    try {
+      const ScriptView view{uri, script.text, index_of(script), encoding_};
+      out.push_back(notification(uri, diagnostics(view, options_.reference_address), script.text.version()));
+    } catch (const std::exception&) {
+      // Out of memory for this script: it shows no findings rather than
+      // ending the server; its next edit tries again.
+      script.index.reset();
+    }
   }
   for (const std::string& uri : closed_) out.push_back(notification(uri, json::array(), std::nullopt));
   closed_.clear();

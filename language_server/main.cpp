@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
       std::filesystem::path(vx::program_directory()) / ".." / "share/doc/vorlix/diagnostics.html", error);
   if (!error && std::filesystem::is_regular_file(page, error)) options.reference_address = vx::lsp::file_address(page.string());
 
-  vx::lsp::LanguageServer server(std::move(options));
-  return vx::lsp::serve(server, 0, 1);
+  try {
+    vx::lsp::LanguageServer server(std::move(options));
+    return vx::lsp::serve(server, 0, 1);
+  } catch (const std::exception& failure) {  // out of memory outside any request
+    std::fprintf(stderr, "vxls: %s\n", failure.what());
+    return 1;
+  }
 }
