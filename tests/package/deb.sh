@@ -36,7 +36,7 @@ run)
   for f in usr/share/man/man1/vxi.1.gz usr/share/man/man1/vxc.1.gz usr/share/man/man1/vxlk.1.gz \
            usr/share/man/man1/bat2vx.1.gz usr/share/man/man1/vxls.1.gz usr/share/man/man7/vorlix.7.gz \
            usr/share/doc/vorlix/diagnostics.html usr/share/nvim/site/plugin/vorlix.lua \
-           usr/share/nvim/site/lua/vorlix.lua \
+           usr/share/nvim/site/lua/vorlix.lua usr/share/nvim/site/syntax/vorlix.vim \
            usr/share/doc/vorlix/copyright usr/share/doc/vorlix/changelog.gz \
            usr/share/doc/vorlix/examples/count.vx \
            usr/share/bash-completion/completions/vxi usr/share/bash-completion/completions/bat2vx \
