@@ -1,5 +1,6 @@
 #include "checker/check_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include "common/display_text.h"
 #include "common/failure.h"
 #include "common/shell_files.h"
+#include "language/diagnostic_codes.h"
 #include "language/diagnostic_reference.h"
 
 namespace vx {
@@ -31,6 +33,49 @@ std::string findings_json(std::string_view file, const ScriptCheck& check) {
   }
   nlohmann::ordered_json object{{"file", as_utf8(file)}, {"findings", std::move(findings)}};
   return object.dump();
+}
+
+std::string run_report(std::string_view file, const ScriptCheck& check, const RunEvent& event) {
+  // The kinds that say what vxi meets: a failure that ends the run, or a
+  // statement no keyword matches.
+  static constexpr Diagnostic kFailures[] = {
+      Diagnostic::kMissingBracket, Diagnostic::kMissingQuote,    Diagnostic::kInputForm,
+      Diagnostic::kDeclarationForm, Diagnostic::kAssignmentForm, Diagnostic::kCalculationForm,
+      Diagnostic::kLinkForm,        Diagnostic::kConditionForm,  Diagnostic::kColourRange,
+      Diagnostic::kCursorRange};
+  static constexpr Diagnostic kUnmatched[] = {Diagnostic::kUnknownStatement, Diagnostic::kBlankLine,
+                                              Diagnostic::kBeepOnlyCompiled, Diagnostic::kNothingGuarded,
+                                              Diagnostic::kConditionForm};
+  static constexpr Diagnostic kLabels[] = {Diagnostic::kNoSuchLabel, Diagnostic::kLabelCase,
+                                           Diagnostic::kMissingLabel};
+  const auto is_one_of = [](std::string_view code, auto& kinds) {
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](Diagnostic kind) { return code_of(kind) == code; });
+  };
+  using Met = RunEvent::Met;
+  for (const Finding& finding : check.findings) {
+    if (finding.line != event.line) continue;
+    const bool fits = event.met == Met::kFailure         ? is_one_of(finding.code, kFailures)
+                      : event.met == Met::kUnmatchedLine ? is_one_of(finding.code, kUnmatched)
+                                                         : is_one_of(finding.code, kLabels);
+    if (fits) return finding_line(file, finding);
+  }
+  Finding made{event.line, 1, 2, Severity::kError, code_of(Diagnostic::kUnknownStatement), "", std::nullopt};
+  switch (event.met) {
+    case Met::kFailure:
+      made.code = code_of(Diagnostic::kRunFailed);
+      made.message = std::string(event.statement) + " failed when it ran: " + event.reason;
+      break;
+    case Met::kUnmatchedLine:
+      made.message = "expected a statement keyword such as ECHOLN, DEC or IF: found \"" +
+                     std::string(event.statement) + "\"";
+      break;
+    case Met::kMissingLabel:
+      made.code = code_of(Diagnostic::kNoSuchLabel);
+      made.message = "expected a label that a line defines: " + std::string(event.statement) +
+                     " finds none, so the run ends here without a word";
+      break;
+  }
+  return finding_line(file, made);
 }
 
 std::string explanation_text(std::string_view code) {

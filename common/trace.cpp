@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/display_text.h"
 #include "common/failure.h"
 #include "common/host_files.h"
 #include "common/shell_files.h"
@@ -35,7 +36,8 @@ Trace::~Trace() {
 void Trace::write(std::string_view where, std::string_view text) {
   if (fd_ == 2) console_.flush();
   line_.assign("+ ");
-  line_.append(where).append(": ").append(text).push_back('\n');
+  // The script's bytes cannot act on the terminal the trace may reach.
+  line_.append(terminal_safe(where)).append(": ").append(terminal_safe(text)).push_back('\n');
   std::size_t done = 0;
   while (done < line_.size()) {
     const long long n = fd_ == 2 ? terminal::write_output(fd_, line_.data() + done, line_.size() - done)

@@ -139,8 +139,9 @@ ScriptCheck Checker::run() {
         std::move(message));
     i = last;
   }
-  std::stable_sort(result_.findings.begin(), result_.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::stable_sort(result_.findings.begin(), result_.findings.end(), [](const Finding& a, const Finding& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
   std::stable_sort(result_.symbols.begin(), result_.symbols.end(), [](const ScriptSymbol& a, const ScriptSymbol& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
