@@ -36,6 +36,11 @@ void report_unhandled(const char* program, const Failure& failure) {
                terminal_safe(failure.reason()).c_str());
 }
 
+void report_cannot_open(const char* program, std::string_view name, std::string_view reason) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s: %s\n", program, terminal_safe(name).c_str(), terminal_safe(reason).c_str());
+}
+
 std::string errno_text() { return std::strerror(errno); }
 void report_input_ended(const char* program) {
   std::fflush(stdout);

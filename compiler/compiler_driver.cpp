@@ -56,7 +56,8 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
     output_name_ = output_name_for(input_name_);
     line_counter_ = 0;
     error_counter_ = 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!source_.is_open() && !typed_.empty()) report_cannot_open("vxc", typed_, failure.reason());
     not_found_report();
     return kExitFailure;
   }

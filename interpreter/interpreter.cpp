@@ -75,7 +75,10 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
-    if (line_number() > 0 && diagnostics_) report_failed_line(failure);
+    if (diagnostics_ && line_number() > 0) report_failed_line(failure);
+    // The script itself cannot be opened: its name and why.
+    if (diagnostics_ && line_number() == 0 && script_.path().empty() && !typed_.empty())
+      report_cannot_open("vxi", typed_, failure.reason());
     return kExitFailure;
   }
 }
