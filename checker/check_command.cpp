@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "common/display_text.h"
@@ -78,18 +79,33 @@ std::string run_report(std::string_view file, const ScriptCheck& check, const Ru
   return finding_line(file, made);
 }
 
+namespace {
+// A paragraph broken at blanks into lines of at most 78 characters.
+std::string paragraph(std::string_view text) {
+  std::string out;
+  while (text.size() > 78) {
+    std::size_t blank = text.rfind(' ', 78);
+    if (blank == std::string_view::npos || blank == 0) blank = std::min(text.find(' '), text.size());
+    out.append(text.substr(0, blank)).push_back('\n');
+    text.remove_prefix(std::min(blank + 1, text.size()));
+  }
+  out.append(text).push_back('\n');
+  return out;
+}
+}  // namespace
+
 std::string explanation_text(std::string_view code) {
   const DiagnosticEntry* entry = find_diagnostic(code);
   if (!entry) return {};
   std::string text = std::string(entry->code) + " (" + std::string(severity_name(entry->severity)) +
-                     "): " + std::string(entry->title) + "\n\n" + std::string(entry->meaning) + "\n\nFor example:\n";
+                     "): " + std::string(entry->title) + "\n\n" + paragraph(entry->meaning) + "\nFor example:\n";
   std::string_view example = entry->example;
   while (!example.empty()) {
     const std::size_t end = std::min(example.find('\n'), example.size());
     text += "    " + std::string(example.substr(0, end)) + "\n";
     example.remove_prefix(std::min(end + 1, example.size()));
   }
-  text += "\nWhy: " + std::string(entry->why) + "\n\nFix: " + std::string(entry->fix) + "\n";
+  text += "\n" + paragraph("Why: " + std::string(entry->why)) + "\n" + paragraph("Fix: " + std::string(entry->fix));
   return text;
 }
 
@@ -143,11 +159,18 @@ int check_command(std::string_view program, int argc, char** argv) {
 
 std::optional<int> answer_check_or_explain(std::string_view program, int argc, char** argv) {
   if (argc < 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--check") == 0) return check_command(program, argc, argv);
+  if (std::strcmp(argv[1], "--check") == 0) {
+    try {
+      return check_command(program, argc, argv);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%.*s: out of memory\n", static_cast<int>(program.size()), program.data());
+      return 2;
+    }
+  }
   if (program == "vxc" && std::strcmp(argv[1], "--explain") == 0 && argc == 3) {
     const std::string text = explanation_text(argv[2]);
     if (text.empty()) {
-      std::fprintf(stderr, "vxc: %s: no such diagnostic code (they run VX0101, VX0201, ...)\n",
+      std::fprintf(stderr, "vxc: %s: no such diagnostic code (man 7 vorlix-diagnostics lists them)\n",
                    terminal_safe(argv[2]).c_str());
       return 2;
     }

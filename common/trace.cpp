@@ -23,7 +23,7 @@ Trace::Trace(Console& console) : console_(console) {
   // The user's own file: opening it is what the setting asks for.
   fd_ = host::open_file(setting, host::OpenFor::kAppend);
   if (fd_ < 0) {
-    std::fprintf(stderr, "VX_TRACE: cannot open %s: %s\n", setting, errno_text().c_str());
+    std::fprintf(stderr, "VX_TRACE: cannot open %s: %s\n", terminal_safe(setting).c_str(), errno_text().c_str());
     return;
   }
   own_fd_ = true;

@@ -80,7 +80,13 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
   return best;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  // A long text is shown by its ends: a message stays one readable line.
+  constexpr std::size_t kShown = 60;
+  if (text.size() > kShown + 10)
+    return "\"" + std::string(text.substr(0, kShown - 20)) + "..." + std::string(text.substr(text.size() - 17)) + "\"";
+  return "\"" + std::string(text) + "\"";
+}
 
 bool is_number_text(std::string_view text) {
   std::size_t i = 0;
