@@ -6,9 +6,10 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
-#include "common/display_text.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/display_text.h"
+#include "core/failure.h"
+#include "core/text.h"
 #include "language/diagnostic_codes.h"
 #include "language/diagnostic_reference.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/display_text.h"
-#include "common/failure.h"
+#include "common/environment.h"
+#include "core/display_text.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
 #include "common/terminal.h"
+#include "core/failure.h"
 
 namespace vx {
 

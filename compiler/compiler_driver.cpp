@@ -7,9 +7,13 @@
 #include <cstdlib>
 
 #include "checker/check_command.h"
-#include "common/display_text.h"
+#include "common/environment.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/program.h"
 #include "compiler/translator.h"
+#include "core/text.h"
 #include "language/diagnostic_reference.h"
 #include "language/script_check.h"
 

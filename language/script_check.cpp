@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "common/display_text.h"
+#include "core/display_text.h"
 #include "language/diagnostic_reference.h"
 #include "language/script_check_internal.h"
 

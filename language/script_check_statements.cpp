@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/number_text.h"
+#include "core/number_text.h"
 #include "language/script_check_internal.h"
 
 namespace vx::check {
