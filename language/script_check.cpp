@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "common/display_text.h"
+#include "core/display_text.h"
 #include "language/diagnostic_reference.h"
 #include "language/script_check_internal.h"
 
@@ -80,7 +80,13 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
   return best;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  // A long text is shown by its ends: a message stays one readable line.
+  constexpr std::size_t kShown = 60;
+  if (text.size() > kShown + 10)
+    return "\"" + std::string(text.substr(0, kShown - 20)) + "..." + std::string(text.substr(text.size() - 17)) + "\"";
+  return "\"" + std::string(text) + "\"";
+}
 
 bool is_number_text(std::string_view text) {
   std::size_t i = 0;
@@ -139,8 +145,9 @@ ScriptCheck Checker::run() {
         std::move(message));
     i = last;
   }
-  std::stable_sort(result_.findings.begin(), result_.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::stable_sort(result_.findings.begin(), result_.findings.end(), [](const Finding& a, const Finding& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
   std::stable_sort(result_.symbols.begin(), result_.symbols.end(), [](const ScriptSymbol& a, const ScriptSymbol& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });

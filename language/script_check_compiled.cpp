@@ -4,8 +4,8 @@
 // find, trailing blanks it keeps, IF conditions that guard another line.
 #include <algorithm>
 
-#include "core/text.h"
 #include "compiler/translator.h"
+#include "core/text.h"
 #include "language/script_check_internal.h"
 
 namespace vx::check {

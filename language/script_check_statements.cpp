@@ -165,7 +165,8 @@ void Checker::use_variable(const Statement& s, int from, std::string_view name) 
   symbol(ScriptSymbol::Kind::kVariable, s, from, name, false);
   if (is_builtin(name) || declared_.count(std::string(name)) || intended_.count(std::string(name))) return;
   const std::optional<std::string> meant = nearest(name, declared_names_);
-  std::string message = "expected a declared variable: no DEC declares [" + std::string(name) + "]";
+  std::string message = "expected a declared variable: no DEC declares " +
+                        (name.size() > 40 ? quoted(name) : "[" + std::string(name) + "]");
   if (meant) message += "; did you mean [" + *meant + "]?";
   add(s, from, from + static_cast<int>(name.size()), Diagnostic::kUndeclared, std::move(message), meant);
 }

@@ -33,7 +33,8 @@ std::string diagnostics_reference_page() {
       "pre{background:#eee;padding:.5em}h2{border-top:1px solid #ccc;padding-top:.5em}</style>\n"
       "</head>\n<body>\n<h1>Vorlix PL diagnostics</h1>\n"
       "<p>What <code>vxc --check</code>, <code>vxi --check</code> and the language server <code>vxls</code> "
-      "report about a script, by code. <code>vxc --explain CODE</code> prints an entry.</p>\n";
+      "report about a script, by code. <code>vxc --explain CODE</code> prints an entry, and "
+      "<code>man 7 vorlix-diagnostics</code> holds them all.</p>\n";
   for (const DiagnosticEntry& entry : diagnostic_entries()) {
     const std::string code = escaped(entry.code);
     page += "<h2 id=\"" + code + "\">" + code + ": " + escaped(entry.title) + "</h2>\n";

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "common/display_text.h"
+#include "core/display_text.h"
 
 namespace vx::lsp {
 
