@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The language server's answer times on a 10,000-line script (lsp_edit.py
+"""The language server's answer times on a 10,000-line script of 1,000 labels
+and 100 variables (lsp_edit.py
 VXLS): the script opened, then 40 edits typed one character at a time in its
 middle; for each, the time from sending the edit to receiving its
 diagnostics, and the time of a completion inside "[" and of a hover asked
@@ -7,12 +8,16 @@ right behind it. Prints "edit MEDIAN MAX", "completion MEDIAN MAX" and
 "hover MEDIAN MAX", milliseconds."""
 import json, statistics, subprocess, sys, time
 
-blocks = []
-for i in range(1000):
-    blocks += [f"%l{i}", f"DEC [v{i}]", f"LET [v{i}] {i}", f"CALCVAR [v{i}]=[v{i}]+'1'",
-               f"IF [v{i}]=' 5' GOTO l{i}", f"ECHOLN [v{i}]", "TEXT 14",
-               "ECOHLN a typo" if i % 10 == 0 else "ECHOLN text", f"GOTO l{i + 1}", "REM end"]
-text = "\n".join(blocks) + "\n"
+# 100 variables declared at the top (the language holds 497), 1,000 labels,
+# a mistake in one block of ten.
+lines = [",".join(f"[v{i}]" for i in range(j, j + 10)).join(["DEC ", ""]) for j in range(0, 100, 10)]
+for i in range(999):
+    v = f"v{i % 100}"
+    lines += [f"%l{i}", f"LET [{v}] {i}", f"CALCVAR [{v}]=[{v}]+'1'", f"IF [{v}]=' 5' GOTO l{i}",
+              f"ECHOLN [{v}]", "TEXT 14", "ECOHLN a typo" if i % 10 == 0 else "ECHOLN text",
+              f"LINKVAR [{v}]=[{v}]+' x'", f"GOTO l{i + 1}", "REM end"]
+lines.append(f"%l999")
+text = "\n".join(lines) + "\n"
 
 server = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
@@ -38,7 +43,7 @@ send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
 receive(lambda m: m.get("method") == "textDocument/publishDiagnostics")
 
 edits, completions, hovers = [], [], []
-line = 5005  # an ECHOLN [v...] line in the middle
+line = 5014  # an ECHOLN [v...] line in the middle
 for n in range(40):
     version = n + 2
     start = time.perf_counter()
