@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The language server's answer times on a 10,000-line script of 1,000 labels
 and 100 variables (lsp_edit.py VXLS): the script opened, then 40 edits typed
-one character at a time in its middle; for each, the time from sending the edit to receiving its
-diagnostics, and the time of a completion inside "[" and of a hover asked
-right behind it. Prints "edit MEDIAN MAX", "completion MEDIAN MAX" and
-"hover MEDIAN MAX", milliseconds."""
+one character at a time in its middle; for each, the time from sending the
+edit to receiving its diagnostics, and the time of a completion inside "["
+and of a hover asked right behind it. Prints "edit MEDIAN MAX", "completion
+MEDIAN MAX" and "hover MEDIAN MAX", milliseconds."""
 import json, statistics, subprocess, sys, time
 
 # 100 variables declared at the top (the language holds 497), 1,000 labels,
