@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/text_files.h"
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/failure.h"
 #include "language/coc_format.h"
 

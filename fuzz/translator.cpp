@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/failure.h"
 #include "fuzz/code_runner.h"
 #include "fuzz/fuzz_host.h"

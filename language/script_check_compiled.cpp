@@ -1,10 +1,10 @@
 // The script checker, the compiler's side: every line as vxc translates it
-// (compiler/translator.h), for what vxc refuses where vxi does not, and for
+// (language/translator.h), for what vxc refuses where vxi does not, and for
 // what the compiled program will do differently from vxi: labels it does not
 // find, trailing blanks it keeps, IF conditions that guard another line.
 #include <algorithm>
 
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/text.h"
 #include "language/script_check_internal.h"
 

@@ -117,6 +117,7 @@ class Checker {
   std::set<std::string> intended_;  // names a DEC meant to declare but did not (reported there)
   std::set<std::string> numbers_;   // CALCVAR targets: they hold number texts
   std::vector<std::string> declared_names_;  // sorted, with the built-ins: for "did you mean"
+  std::unordered_map<std::string, std::optional<std::string>> nearest_declared_;  // of undeclared names
   std::vector<std::string> label_names_;     // sorted
   int declarations_seen_ = 0;  // DEC names met so far, in line order
   std::unordered_map<std::string, int> first_declared_;  // name -> the line that declared it first

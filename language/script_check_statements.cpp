@@ -164,7 +164,10 @@ int Checker::variable(const Statement& s, int open, std::string_view) {
 void Checker::use_variable(const Statement& s, int from, std::string_view name) {
   symbol(ScriptSymbol::Kind::kVariable, s, from, name, false);
   if (is_builtin(name) || declared_.count(std::string(name)) || intended_.count(std::string(name))) return;
-  const std::optional<std::string> meant = nearest(name, declared_names_);
+  // The same name is often misspelt on many lines: its nearest name once.
+  auto [known, added] = nearest_declared_.try_emplace(std::string(name));
+  if (added) known->second = nearest(name, declared_names_);
+  const std::optional<std::string>& meant = known->second;
   std::string message = "expected a declared variable: no DEC declares " +
                         (name.size() > 40 ? quoted(name) : "[" + std::string(name) + "]");
   if (meant) message += "; did you mean [" + *meant + "]?";
