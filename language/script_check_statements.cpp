@@ -96,7 +96,7 @@ bool Checker::run_together(const Statement& s, const StatementInfo& row) {
   std::optional<std::string> meant = nearest(word, keyword_names());
   std::string message = "expected a blank behind the keyword " + keyword + ": found " + quoted(word) +
                         ", which reads as " + keyword + " and the separator " + quoted(s.span(length + 1, length + 2));
-  if (row.kind == vx::Statement::kGoto) message += ", so GOTO seeks the label %" + std::string(s.from(6));
+  if (row.kind == vx::Statement::kGoto) message += ", so GOTO seeks the label " + quoted("%" + std::string(s.from(6)));
   if (row.kind == vx::Statement::kEcho || row.kind == vx::Statement::kEchoLine)
     message += ", so " + keyword + " prints " + quoted(s.from(length + 2));
   if (meant && *meant != keyword) message += "; did you mean " + *meant + "?";

@@ -64,7 +64,7 @@ TEST(ScriptCheck, Statements) {
       {"  \xC3\xA4 x", "VX0101", 3, 4, "found \"\xC3\xA4\"", std::nullopt},  // one character, not two bytes
       {"ECHOLN x\n   ", "VX0102", 1, 4, "blanks only", ""},
       {"ECHOLINE hi", "VX0103", 1, 9, "so ECHO prints \"INE hi\"; did you mean ECHOLN?", "ECHOLN"},
-      {"%x\nGOTOO x", "VX0103", 1, 6, "GOTO seeks the label % x", "GOTO"},
+      {"%x\nGOTOO x", "VX0103", 1, 6, "GOTO seeks the label \"% x\"", "GOTO"},
       {"ECHOLNHello", "VX0103", 1, 12, "expected a blank behind the keyword ECHOLN", "ECHOLN Hello"},
       {"DEC [a]\nECHOLN [a", "VX0104", 8, 10, "expected \"]\" behind the variable name: found \"[a\"", std::nullopt},
       {"DEC [a]\nIF [a]='yes ECHOLN ok", "VX0105", 8, 22, "expected \"'\" to close the text", std::nullopt},
