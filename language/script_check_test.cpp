@@ -42,11 +42,36 @@ struct OneFinding {
   int line = 0;  // 0: the last
 };
 
+// The line with the finding's replacement in its columns (characters, a
+// valid UTF-8 sequence one each).
+std::string with_replacement(const std::string& line, const Finding& f) {
+  std::size_t from = 0, column = 1;
+  const auto step = [&](std::size_t i) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(n, line.size() - i);
+  };
+  while (column < static_cast<std::size_t>(f.column) && from < line.size()) from += step(from), ++column;
+  std::size_t to = from;
+  while (column < static_cast<std::size_t>(f.end_column) && to < line.size()) to += step(to), ++column;
+  return line.substr(0, from) + *f.replacement + line.substr(to);
+}
+
+// A suggested replacement, applied, mends what the finding said.
+void expect_mended(const std::string& script, const Finding& f) {
+  std::vector<std::string> lines = split(script);
+  lines[static_cast<std::size_t>(f.line - 1)] = with_replacement(lines[static_cast<std::size_t>(f.line - 1)], f);
+  for (const Finding& after : check_script(lines).findings)
+    EXPECT_FALSE(after.line == f.line && after.code == f.code)
+        << "still " << after.code << " after the replacement: " << lines[static_cast<std::size_t>(f.line - 1)];
+}
+
 void expect_one(const OneFinding& c) {
   SCOPED_TRACE(c.script);
   const ScriptCheck check = check_script(split(c.script));
   ASSERT_EQ(check.findings.size(), 1u) << describe(check);
   const Finding& f = check.findings[0];
+  if (f.replacement) expect_mended(c.script, f);
   EXPECT_EQ(f.line, c.line ? c.line : static_cast<int>(split(c.script).size()));
   EXPECT_EQ(f.code, c.code);
   EXPECT_EQ(f.column, c.column);
