@@ -76,6 +76,10 @@ void Checker::check_compiled() {
   std::size_t pending_from = 0, pending_to = 0;
   const auto resolve_pending = [&](int line) {
     if (pending == 0) return;
+    // vxi's finding of an IF with nothing behind it names the line too.
+    for (Finding& f : result_.findings)
+      if (f.line == pending && f.code == code_of(Diagnostic::kNothingGuarded))
+        f.message += " (line " + std::to_string(line) + ")";
     if (!has_finding(pending))
       add(pending, lines_[static_cast<std::size_t>(pending - 1)], pending_from, pending_to,
           Diagnostic::kConditionGuardsNextLine,

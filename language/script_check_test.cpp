@@ -222,6 +222,36 @@ TEST(ScriptCheck, CompiledDifferences) {
   EXPECT_NE(at_end.findings[0].message.find("no statement follows"), std::string::npos);
 }
 
+// Scripts a compiled program runs as vxi does: no VX05xx finding.
+TEST(ScriptCheck, SourcesThatCompileAsTheyRun) {
+  const char* scripts[] = {
+      "%top\nECHO hi\nGOTO top",
+      "GOTO later\n%later\nEND",
+      "  %indented\nGOTO indented",
+      "DEC [a],[b]  \nLET [a] [b]  \nECHO [a]  \nECHO.  \nTEXT 4  \nSHELL [a]  \nPAUSE 1  ",
+      "DEC [a],[b]\nIF [a]='x' ECHO yes\nIF [a]='x' IF [b]='y' GOTO out\n%out",
+      "=> a comment  \n\nREM trailing  ",
+  };
+  for (const char* script : scripts)
+    for (const Finding& f : check_script(split(script)).findings)
+      EXPECT_FALSE(f.code.starts_with("VX05")) << script << ": " << f.message;
+}
+
+TEST(ScriptCheck, LabelsTheCompiledProgramDoesNotFind) {
+  const OneFinding cases[] = {
+      {"%loop\nGOTO loop  ", "VX0501", 6, 12, "this GOTO seeks \"%loop  \"", std::nullopt},
+      {"DEC [a]\nIF [a]='1' GOTO gone\nECHO x", "VX0301", 17, 21, "no line is %gone", std::nullopt, 2},
+  };
+  for (const OneFinding& c : cases) expect_one(c);
+  // The IF with nothing behind it names the line whose statement it guards
+  // when compiled, over blank lines, "=>" comments and lines vxc refuses.
+  const ScriptCheck check = check_script(split("DEC [a]\nIF [a]='x'\n\n=> note\nFOO\nECHO y"));
+  ASSERT_FALSE(check.findings.empty());
+  EXPECT_EQ(check.findings[0].code, "VX0113");
+  EXPECT_NE(check.findings[0].message.find("guards the next line's statement instead (line 6)"), std::string::npos)
+      << check.findings[0].message;
+}
+
 TEST(ScriptCheck, TrailingBlanksOnlyWhereTheyChangeWhatIsDone) {
   for (const char* line : {"LET [b] [c]  ", "ECHOLN [a] ", "ECHO. ", "SHELL ls  ", "SHELL [cmd] ", "CLS 1 ",
                            "XCUR 10  ", "INPUT [a] ", "ECHOLN hi ", "DEC [d],[e]  "}) {
