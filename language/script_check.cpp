@@ -253,7 +253,11 @@ void Checker::add(int line, std::string_view whole, std::size_t from, std::size_
 
 void Checker::add(const Statement& s, int from, int to, Diagnostic kind, std::string message,
                   std::optional<std::string> replacement) {
-  const auto index = [&](int position) { return s.base + static_cast<std::size_t>(std::max(position, 1) - 1); };
+  // A mark behind the text (the operand that is missing) is the place just
+  // behind it.
+  const auto index = [&](int position) {
+    return s.base + static_cast<std::size_t>(std::clamp(position, 1, s.size() + 1) - 1);
+  };
   add(s.line, s.whole, index(from), index(to), kind, std::move(message), std::move(replacement));
 }
 

@@ -101,6 +101,7 @@ TEST(ScriptCheck, Statements) {
       {"DEC [a]\nCALCVAR [a]=[a]", "VX0110", 9, 16, "CALCVAR needs [name]=operand+operand, each operand 'number' or [name]: found one operand only", std::nullopt},
       {"DEC [a]\nCALCVAR [a]=[a]+1", "VX0110", 17, 18, "found \"1\"", "'1'"},
       {"DEC [a]\nCALCVAR [a]=[a] + '1'", "VX0110", 16, 19, "blanks around the operator", "+"},
+      {"CALCVAR", "VX0110", 8, 9, "found nothing", std::nullopt},  // marked just behind the line
       {"DEC [t]\nLINKVAR [t]='ab'", "VX0111", 9, 17, "LINKVAR needs", std::nullopt},
       {"DEC [a]\nIF [a]=x ECHOLN yes", "VX0112", 8, 9, "IF compares [name] with 'text' or [name]: found \"x\"", "'x'"},
       {"DEC [a]\nIF [a]<>'y' ECHOLN no", "VX0112", 7, 9, "write IF NOT [a]=", std::nullopt},
