@@ -45,7 +45,8 @@ std::string run_report(std::string_view file, const ScriptCheck& check, const Ru
       Diagnostic::kDeclarationForm, Diagnostic::kAssignmentForm, Diagnostic::kCalculationForm,
       Diagnostic::kLinkForm,        Diagnostic::kConditionForm,  Diagnostic::kColourRange,
       Diagnostic::kCursorRange};
-  static constexpr Diagnostic kUnmatched[] = {Diagnostic::kUnknownStatement, Diagnostic::kBlankLine,
+  static constexpr Diagnostic kUnmatched[] = {Diagnostic::kUnknownStatement, Diagnostic::kArrowComment,
+                                              Diagnostic::kBlankLine,
                                               Diagnostic::kBeepOnlyCompiled, Diagnostic::kNothingGuarded,
                                               Diagnostic::kConditionForm};
   static constexpr Diagnostic kLabels[] = {Diagnostic::kNoSuchLabel, Diagnostic::kLabelCase,

@@ -119,7 +119,7 @@ void Checker::unknown_statement(const Statement& s) {
     return;
   }
   if (s.text.starts_with("=>")) {
-    add(s, 1, 3, Diagnostic::kUnknownStatement,
+    add(s, 1, 3, Diagnostic::kArrowComment,
         "expected a statement: found a \"=>\" comment, which vxc passes over but vxi reports as an unmatched "
         "line; write REM",
         "REM");

@@ -84,7 +84,7 @@ TEST(ScriptCheck, Statements) {
   const OneFinding cases[] = {
       {"ECOHLN Hello", "VX0101", 1, 7, "expected a statement keyword such as ECHOLN, DEC or IF: found \"ECOHLN\"; did you mean ECHOLN?", "ECHOLN"},
       {"FOO bar", "VX0101", 1, 4, "found \"FOO\"", std::nullopt},
-      {"=> a note", "VX0101", 1, 3, "write REM", "REM"},
+      {"=> a note", "VX0119", 1, 3, "write REM", "REM"},
       {"\tECHOLN tabbed", "VX0101", 1, 2, "a tab in front of it", " "},
       {"  \xC3\xA4 x", "VX0101", 3, 4, "found \"\xC3\xA4\"", std::nullopt},  // one character, not two bytes
       {"ECHOLN x\n   ", "VX0102", 1, 4, "blanks only", ""},
