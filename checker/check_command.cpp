@@ -55,8 +55,11 @@ std::string run_report(std::string_view file, const ScriptCheck& check, const Ru
     return std::any_of(std::begin(kinds), std::end(kinds), [&](Diagnostic kind) { return code_of(kind) == code; });
   };
   using Met = RunEvent::Met;
-  for (const Finding& finding : check.findings) {
-    if (finding.line != event.line) continue;
+  // The findings are in line order: those of the line lie together.
+  const auto first = std::lower_bound(check.findings.begin(), check.findings.end(), event.line,
+                                      [](const Finding& f, int line) { return f.line < line; });
+  for (auto at = first; at != check.findings.end() && at->line == event.line; ++at) {
+    const Finding& finding = *at;
     const bool fits = event.met == Met::kFailure         ? is_one_of(finding.code, kFailures)
                       : event.met == Met::kUnmatchedLine ? is_one_of(finding.code, kUnmatched)
                                                          : is_one_of(finding.code, kLabels);
