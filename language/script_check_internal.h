@@ -93,7 +93,7 @@ class Checker {
   void label_line(const Statement& s);
   /// The variable at `open` ("["): its name up to "]", used; the position
   /// of the "]", or 0 after the finding that it never comes.
-  int variable(const Statement& s, int open, std::string_view rule);
+  int variable(const Statement& s, int open);
   void use_variable(const Statement& s, int from, std::string_view name);
   void ignored_text(const Statement& s, int from, std::string_view what);
   void check_value(const Statement& s, const StatementInfo& row, int from, std::string_view literal);
