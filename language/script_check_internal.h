@@ -24,7 +24,10 @@ std::string_view trim_blanks(std::string_view text);
 /// Of `names`, the one nearest to `word` (letter case ignored, two letters
 /// swapped one edit) when it is near enough to be meant.
 std::optional<std::string> nearest(std::string_view word, const std::vector<std::string>& names);
-/// "x" in double quotes.
+/// The statement behind the IF conditions in front of `text` (a trimmed
+/// statement text), trimmed; `text` itself when it is no IF.
+std::string_view behind_conditions(std::string_view text);
+/// "x" in double quotes (a long text by its ends).
 std::string quoted(std::string_view text);
 /// True when the whole of `text` is one decimal number (sign, digits, point).
 bool is_number_text(std::string_view text);
