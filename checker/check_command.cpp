@@ -45,7 +45,8 @@ std::string run_report(std::string_view file, const ScriptCheck& check, const Ru
       Diagnostic::kDeclarationForm, Diagnostic::kAssignmentForm, Diagnostic::kCalculationForm,
       Diagnostic::kLinkForm,        Diagnostic::kConditionForm,  Diagnostic::kColourRange,
       Diagnostic::kCursorRange};
-  static constexpr Diagnostic kUnmatched[] = {Diagnostic::kUnknownStatement, Diagnostic::kBlankLine,
+  static constexpr Diagnostic kUnmatched[] = {Diagnostic::kUnknownStatement, Diagnostic::kArrowComment,
+                                              Diagnostic::kBlankLine,
                                               Diagnostic::kBeepOnlyCompiled, Diagnostic::kNothingGuarded,
                                               Diagnostic::kConditionForm};
   static constexpr Diagnostic kLabels[] = {Diagnostic::kNoSuchLabel, Diagnostic::kLabelCase,
@@ -54,8 +55,11 @@ std::string run_report(std::string_view file, const ScriptCheck& check, const Ru
     return std::any_of(std::begin(kinds), std::end(kinds), [&](Diagnostic kind) { return code_of(kind) == code; });
   };
   using Met = RunEvent::Met;
-  for (const Finding& finding : check.findings) {
-    if (finding.line != event.line) continue;
+  // The findings are in line order: those of the line lie together.
+  const auto first = std::lower_bound(check.findings.begin(), check.findings.end(), event.line,
+                                      [](const Finding& f, int line) { return f.line < line; });
+  for (auto at = first; at != check.findings.end() && at->line == event.line; ++at) {
+    const Finding& finding = *at;
     const bool fits = event.met == Met::kFailure         ? is_one_of(finding.code, kFailures)
                       : event.met == Met::kUnmatchedLine ? is_one_of(finding.code, kUnmatched)
                                                          : is_one_of(finding.code, kLabels);
@@ -140,6 +144,11 @@ int check_command(std::string_view program, int argc, char** argv) {
   // The rest of the command line is the file name, as for a run.
   const std::string tail = command_tail(argc - first + 1, argv + first - 1);
   const std::string typed = typed_tail(argc - first + 1, argv + first - 1);
+  if (typed.empty()) {
+    std::fprintf(stderr, "%.*s: --check needs the script's name: %.*s --check [--format=json] SCRIPT.vx\n",
+                 static_cast<int>(program.size()), program.data(), static_cast<int>(program.size()), program.data());
+    return 2;
+  }
   std::vector<std::string> lines;
   if (!read_script(program, file_name_from_tail(tail), typed, lines)) return 2;
   const ScriptCheck check = check_script(lines);
@@ -168,7 +177,11 @@ std::optional<int> answer_check_or_explain(std::string_view program, int argc, c
       return 2;
     }
   }
-  if (program == "vxc" && std::strcmp(argv[1], "--explain") == 0 && argc == 3) {
+  if (program == "vxc" && std::strcmp(argv[1], "--explain") == 0) {
+    if (argc != 3) {
+      std::fprintf(stderr, "vxc: --explain takes one code: vxc --explain VXnnnn\n");
+      return 2;
+    }
     const std::string text = explanation_text(argv[2]);
     if (text.empty()) {
       std::fprintf(stderr, "vxc: %s: no such diagnostic code (man 7 vorlix-diagnostics lists them)\n",

@@ -12,7 +12,7 @@
 #include "common/paths.h"
 #include "common/processes.h"
 #include "common/program.h"
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/text.h"
 #include "language/diagnostic_reference.h"
 #include "language/script_check.h"

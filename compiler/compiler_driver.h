@@ -9,7 +9,7 @@
 
 #include "common/console.h"
 #include "common/text_files.h"
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/failure.h"
 #include "core/text.h"
 #include "language/coc_format.h"

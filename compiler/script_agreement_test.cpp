@@ -8,7 +8,7 @@
 #include <fstream>
 #include <set>
 
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "language/diagnostic_codes.h"
 #include "language/script_check.h"
 

@@ -15,7 +15,7 @@ enum class Diagnostic : std::uint8_t {
   kUnknownStatement, kBlankLine, kRunTogether, kMissingBracket, kMissingQuote, kIgnoredText,
   kInputForm, kDeclarationForm, kAssignmentForm, kCalculationForm, kLinkForm, kConditionForm,
   kNothingGuarded, kMissingOperand, kRefusedByCompiler, kBeyondColumn253, kTextNotReplaced,
-  kRunFailed,
+  kRunFailed, kArrowComment,
   kUndeclared, kBlankAfterComma, kMissingComma, kDeclaredTwice, kTooManyVariables,
   kNoSuchLabel, kLabelTwice, kLabelCase, kUnreachable, kMissingLabel,
   kColourRange, kCursorRange, kValueIgnored, kNotANumber, kNumberWithoutBlank, kDivisionByZero,
@@ -24,11 +24,11 @@ enum class Diagnostic : std::uint8_t {
   kConditionGuardsNextLine, kBeepOnlyCompiled, kNumberFromSeparator,
 };
 
-inline constexpr std::array<std::string_view, 45> kDiagnosticCodes{
+inline constexpr std::array<std::string_view, 46> kDiagnosticCodes{
     "VX0101", "VX0102", "VX0103", "VX0104", "VX0105", "VX0106",
     "VX0107", "VX0108", "VX0109", "VX0110", "VX0111", "VX0112",
     "VX0113", "VX0114", "VX0115", "VX0116", "VX0117",
-    "VX0118",
+    "VX0118", "VX0119",
     "VX0201", "VX0202", "VX0203", "VX0204", "VX0205",
     "VX0301", "VX0302", "VX0303", "VX0304", "VX0305",
     "VX0401", "VX0402", "VX0403", "VX0404", "VX0405", "VX0406",

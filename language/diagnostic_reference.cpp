@@ -27,7 +27,7 @@ constexpr std::array kEntries{
                     "code for the line.",
                     "ECOHLN Hello",
                     "A statement is found by the keyword its line begins with, in any letter case; a misspelt "
-                    "keyword, a tab in front of it or a \"=>\" comment (which only vxc passes over) matches none.",
+                    "keyword, or a tab in front of it, matches none.",
                     "Spell the keyword as the language has it (ECHOLN Hello), start the line with blanks only, "
                     "and write comments with REM."},
     DiagnosticEntry{D::kBlankLine, "", kWarning, kInterpreter, "a line holds only blanks",
@@ -127,6 +127,11 @@ constexpr std::array kEntries{
                     "SHELL dir   (with COMSPEC naming a program that does not exist)",
                     "The platform refused what the statement asked for.",
                     "Correct the setting the message names (here COMSPEC) and run the script again."},
+    DiagnosticEntry{D::kArrowComment, "", kError, kInterpreter, "a \"=>\" comment in a script run by vxi",
+                    "vxc passes over a line that begins with \"=>\" as a comment; vxi knows no such comment and "
+                    "shows the line in red as an unmatched line.",
+                    "=> the main loop", "The comment statement of both programs is REM.",
+                    "REM the main loop"},
     // }====
     // {==== VX02xx: variables
     DiagnosticEntry{D::kUndeclared, "", kWarning, kBoth, "a variable is used that no DEC declares",

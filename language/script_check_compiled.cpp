@@ -1,10 +1,10 @@
 // The script checker, the compiler's side: every line as vxc translates it
-// (compiler/translator.h), for what vxc refuses where vxi does not, and for
+// (language/translator.h), for what vxc refuses where vxi does not, and for
 // what the compiled program will do differently from vxi: labels it does not
 // find, trailing blanks it keeps, IF conditions that guard another line.
 #include <algorithm>
 
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/text.h"
 #include "language/script_check_internal.h"
 
@@ -76,6 +76,10 @@ void Checker::check_compiled() {
   std::size_t pending_from = 0, pending_to = 0;
   const auto resolve_pending = [&](int line) {
     if (pending == 0) return;
+    // vxi's finding of an IF with nothing behind it names the line too.
+    for (Finding& f : result_.findings)
+      if (f.line == pending && f.code == code_of(Diagnostic::kNothingGuarded))
+        f.message += " (line " + std::to_string(line) + ")";
     if (!has_finding(pending))
       add(pending, lines_[static_cast<std::size_t>(pending - 1)], pending_from, pending_to,
           Diagnostic::kConditionGuardsNextLine,

@@ -42,11 +42,36 @@ struct OneFinding {
   int line = 0;  // 0: the last
 };
 
+// The line with the finding's replacement in its columns (characters, a
+// valid UTF-8 sequence one each).
+std::string with_replacement(const std::string& line, const Finding& f) {
+  std::size_t from = 0, column = 1;
+  const auto step = [&](std::size_t i) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(n, line.size() - i);
+  };
+  while (column < static_cast<std::size_t>(f.column) && from < line.size()) from += step(from), ++column;
+  std::size_t to = from;
+  while (column < static_cast<std::size_t>(f.end_column) && to < line.size()) to += step(to), ++column;
+  return line.substr(0, from) + *f.replacement + line.substr(to);
+}
+
+// A suggested replacement, applied, mends what the finding said.
+void expect_mended(const std::string& script, const Finding& f) {
+  std::vector<std::string> lines = split(script);
+  lines[static_cast<std::size_t>(f.line - 1)] = with_replacement(lines[static_cast<std::size_t>(f.line - 1)], f);
+  for (const Finding& after : check_script(lines).findings)
+    EXPECT_FALSE(after.line == f.line && after.code == f.code)
+        << "still " << after.code << " after the replacement: " << lines[static_cast<std::size_t>(f.line - 1)];
+}
+
 void expect_one(const OneFinding& c) {
   SCOPED_TRACE(c.script);
   const ScriptCheck check = check_script(split(c.script));
   ASSERT_EQ(check.findings.size(), 1u) << describe(check);
   const Finding& f = check.findings[0];
+  if (f.replacement) expect_mended(c.script, f);
   EXPECT_EQ(f.line, c.line ? c.line : static_cast<int>(split(c.script).size()));
   EXPECT_EQ(f.code, c.code);
   EXPECT_EQ(f.column, c.column);
@@ -59,12 +84,12 @@ TEST(ScriptCheck, Statements) {
   const OneFinding cases[] = {
       {"ECOHLN Hello", "VX0101", 1, 7, "expected a statement keyword such as ECHOLN, DEC or IF: found \"ECOHLN\"; did you mean ECHOLN?", "ECHOLN"},
       {"FOO bar", "VX0101", 1, 4, "found \"FOO\"", std::nullopt},
-      {"=> a note", "VX0101", 1, 3, "write REM", "REM"},
+      {"=> a note", "VX0119", 1, 3, "write REM", "REM"},
       {"\tECHOLN tabbed", "VX0101", 1, 2, "a tab in front of it", " "},
       {"  \xC3\xA4 x", "VX0101", 3, 4, "found \"\xC3\xA4\"", std::nullopt},  // one character, not two bytes
       {"ECHOLN x\n   ", "VX0102", 1, 4, "blanks only", ""},
       {"ECHOLINE hi", "VX0103", 1, 9, "so ECHO prints \"INE hi\"; did you mean ECHOLN?", "ECHOLN"},
-      {"%x\nGOTOO x", "VX0103", 1, 6, "GOTO seeks the label % x", "GOTO"},
+      {"%x\nGOTOO x", "VX0103", 1, 6, "GOTO seeks the label \"% x\"", "GOTO"},
       {"ECHOLNHello", "VX0103", 1, 12, "expected a blank behind the keyword ECHOLN", "ECHOLN Hello"},
       {"DEC [a]\nECHOLN [a", "VX0104", 8, 10, "expected \"]\" behind the variable name: found \"[a\"", std::nullopt},
       {"DEC [a]\nIF [a]='yes ECHOLN ok", "VX0105", 8, 22, "expected \"'\" to close the text", std::nullopt},
@@ -76,6 +101,7 @@ TEST(ScriptCheck, Statements) {
       {"DEC [a]\nCALCVAR [a]=[a]", "VX0110", 9, 16, "CALCVAR needs [name]=operand+operand, each operand 'number' or [name]: found one operand only", std::nullopt},
       {"DEC [a]\nCALCVAR [a]=[a]+1", "VX0110", 17, 18, "found \"1\"", "'1'"},
       {"DEC [a]\nCALCVAR [a]=[a] + '1'", "VX0110", 16, 19, "blanks around the operator", "+"},
+      {"CALCVAR", "VX0110", 8, 9, "found nothing", std::nullopt},  // marked just behind the line
       {"DEC [t]\nLINKVAR [t]='ab'", "VX0111", 9, 17, "LINKVAR needs", std::nullopt},
       {"DEC [a]\nIF [a]=x ECHOLN yes", "VX0112", 8, 9, "IF compares [name] with 'text' or [name]: found \"x\"", "'x'"},
       {"DEC [a]\nIF [a]<>'y' ECHOLN no", "VX0112", 7, 9, "write IF NOT [a]=", std::nullopt},
@@ -197,6 +223,36 @@ TEST(ScriptCheck, CompiledDifferences) {
   EXPECT_NE(at_end.findings[0].message.find("no statement follows"), std::string::npos);
 }
 
+// Scripts a compiled program runs as vxi does: no VX05xx finding.
+TEST(ScriptCheck, SourcesThatCompileAsTheyRun) {
+  const char* scripts[] = {
+      "%top\nECHO hi\nGOTO top",
+      "GOTO later\n%later\nEND",
+      "  %indented\nGOTO indented",
+      "DEC [a],[b]  \nLET [a] [b]  \nECHO [a]  \nECHO.  \nTEXT 4  \nSHELL [a]  \nPAUSE 1  ",
+      "DEC [a],[b]\nIF [a]='x' ECHO yes\nIF [a]='x' IF [b]='y' GOTO out\n%out",
+      "=> a comment  \n\nREM trailing  ",
+  };
+  for (const char* script : scripts)
+    for (const Finding& f : check_script(split(script)).findings)
+      EXPECT_FALSE(f.code.starts_with("VX05")) << script << ": " << f.message;
+}
+
+TEST(ScriptCheck, LabelsTheCompiledProgramDoesNotFind) {
+  const OneFinding cases[] = {
+      {"%loop\nGOTO loop  ", "VX0501", 6, 12, "this GOTO seeks \"%loop  \"", std::nullopt},
+      {"DEC [a]\nIF [a]='1' GOTO gone\nECHO x", "VX0301", 17, 21, "no line is %gone", std::nullopt, 2},
+  };
+  for (const OneFinding& c : cases) expect_one(c);
+  // The IF with nothing behind it names the line whose statement it guards
+  // when compiled, over blank lines, "=>" comments and lines vxc refuses.
+  const ScriptCheck check = check_script(split("DEC [a]\nIF [a]='x'\n\n=> note\nFOO\nECHO y"));
+  ASSERT_FALSE(check.findings.empty());
+  EXPECT_EQ(check.findings[0].code, "VX0113");
+  EXPECT_NE(check.findings[0].message.find("guards the next line's statement instead (line 6)"), std::string::npos)
+      << check.findings[0].message;
+}
+
 TEST(ScriptCheck, TrailingBlanksOnlyWhereTheyChangeWhatIsDone) {
   for (const char* line : {"LET [b] [c]  ", "ECHOLN [a] ", "ECHO. ", "SHELL ls  ", "SHELL [cmd] ", "CLS 1 ",
                            "XCUR 10  ", "INPUT [a] ", "ECHOLN hi ", "DEC [d],[e]  "}) {
@@ -220,6 +276,7 @@ TEST(ScriptCheck, CorrectScriptsGiveNothing) {
       "GOTO end\n%end\nEND\nnotes behind END are no statements",
       "DEC [r]\nCALCVAR [r]='10'-'4'*'2'\nCALCVAR [r]=[r]/'3'\nIF [r]='x' ECHOLN never",
       "DEC [i]\nINPUT [i]\nCALCVAR [i]=[i]+'1'\nIF [i]=' 40' ECHOLN forty",
+      "DEC [a]\nIF [a]='' DEC [b]\nECHOLN [b]",  // a DEC an IF guards declares too
   };
   for (const char* script : scripts) {
     const ScriptCheck check = check_script(split(script));
