@@ -15,7 +15,7 @@ namespace {
 
 // LSP's numbers for the kinds of things it shows.
 enum DiagnosticSeverity { kError = 1, kWarning = 2, kInformation = 3 };
-enum CompletionItemKind { kVariableItem = 6, kValueItem = 12, kKeywordItem = 14, kReferenceItem = 18, kEnumMemberItem = 20 };
+enum CompletionItemKind { kVariableItem = 6, kKeywordItem = 14, kReferenceItem = 18, kEnumMemberItem = 20 };
 enum SymbolKind { kFunctionSymbol = 12 };
 enum InsertTextFormat { kPlainText = 1, kSnippet = 2 };
 
