@@ -275,6 +275,8 @@ class ArithmeticParser {
       if (op != '*' && op != '/' && op != '%') break;
       if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '=') break;
       ++pos_;
+      // In a batch file the remainder is written "%%".
+      if (op == '%' && pos_ < text_.size() && text_[pos_] == '%') ++pos_;
       auto right = unary();
       if (!right) return nullptr;
       const Kind kind = op == '*' ? Kind::kMultiply : op == '/' ? Kind::kDivide : Kind::kModulo;
@@ -340,10 +342,9 @@ class ArithmeticParser {
       fail("the variable " + std::string(name) + " of set /a is never set in the batch file (the environment's)");
       return nullptr;
     }
+    // A bare name is read when the statement runs, not when the line is read.
     auto e = node(Kind::kVariable);
     e->variable = script;
-    if (scope_.snapshots)
-      if (auto it = scope_.snapshots->find(script); it != scope_.snapshots->end()) e->variable = it->second;
     return e;
   }
 
@@ -434,6 +435,7 @@ bool parse_assignments(std::string_view text, const ExpandScope& scope, std::vec
     if (!target.empty() && std::string_view("+-*/%").find(target.back()) != std::string_view::npos) {
       compound = target.back();
       target.pop_back();
+      if (compound == '%' && !target.empty() && target.back() == '%') target.pop_back();  // "%%=" in a batch file
       target = std::string(trim_name(target));
     }
     if (!target.empty() && std::string_view("<>&|^").find(target.back()) != std::string_view::npos) {

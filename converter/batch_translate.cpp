@@ -289,7 +289,7 @@ std::vector<std::string> set_targets(std::string_view text) {
       const std::size_t eq = item.find('=');
       if (eq != std::string::npos) {
         std::string name(trim_name(std::string_view(item).substr(0, eq)));
-        if (!name.empty() && std::string_view("+-*/%").find(name.back()) != std::string_view::npos) name.pop_back();
+        while (!name.empty() && std::string_view("+-*/%").find(name.back()) != std::string_view::npos) name.pop_back();
         names.push_back(script_name(trim_name(name)));
       }
       start = end + 1;
@@ -380,6 +380,20 @@ class Translator {
     return line.substr(s);
   }
 
+  // The "(" not closed in a text, quotes and carets minded.
+  static int open_parentheses(std::string_view text) {
+    int open = 0;
+    bool in_quotes = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '"') in_quotes = !in_quotes;
+      if (in_quotes) continue;
+      if (text[i] == '^') ++i;
+      else if (text[i] == '(') ++open;
+      else if (text[i] == ')' && open > 0) --open;
+    }
+    return open;
+  }
+
   void read_logical_lines() {
     for (std::size_t i = 0; i < lines_.size();) {
       LogicalLine line;
@@ -407,6 +421,8 @@ class Translator {
         bool incomplete = false;
         line.commands.clear();
         line.parsed = parse_line(line.text, line.commands, line.reason, incomplete);
+        // A line refused before its block was read: the block is kept with it.
+        if (!line.parsed && !incomplete) incomplete = open_parentheses(line.text) > 0;
         if (!incomplete || i + line.count >= lines_.size()) break;
         line.text += "\n" + strip(lines_[i + line.count]);
         ++line.count;
@@ -641,7 +657,7 @@ class Translator {
       line("LET [" + target + "]=[@t]");
       return;
     }
-    if (ops.size() < 2) ops.push_back({false, ""});
+    while (ops.size() < 2) ops.push_back({false, ""});
     std::string statement = "LINKVAR [" + target + "]=";
     bool first = true;
     for (const Operand& o : ops) {
