@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/failure.h"
+#include "common/environment.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/program.h"
+#include "common/text_files.h"
 #include "converter/batch_translate.h"
+#include "core/failure.h"
+#include "core/text.h"
 
 namespace vx {
 
