@@ -70,8 +70,8 @@ std::string script_name(std::string_view batch_name) {
 std::string script_label(std::string_view batch_label) {
   if (batch_label.empty()) return {};
   for (char c : batch_label) {
-    const bool fits = std::isalnum(static_cast<unsigned char>(c)) || std::string_view(".-_$#?!+").find(c) != std::string_view::npos;
-    if (!fits || static_cast<unsigned char>(c) >= 0x80) return {};
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || c == '@' || c == '%') return {};
   }
   return lowered(batch_label);
 }

@@ -22,8 +22,8 @@ namespace vx::batch {
 std::string script_name(std::string_view batch_name);
 
 /// A label as the script writes it: the name lowered. Empty when it cannot
-/// be one: no name, or a character outside the printable ASCII letters,
-/// digits and ".-_$#?!+".
+/// be one: no name, or a character outside printable ASCII, "%" or "@" (the
+/// translation's own labels begin so).
 std::string script_label(std::string_view batch_label);
 
 /// The label name that a label line (":name rest") or a goto argument

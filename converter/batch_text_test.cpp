@@ -22,6 +22,8 @@ TEST(BatchNames, ScriptNamesAndLabels) {
   EXPECT_EQ(script_name("a]b"), "");  // would end the bracketed name
   EXPECT_EQ(script_label("Loop_1"), "loop_1");
   EXPECT_EQ(script_label("a@b"), "");
+  EXPECT_EQ(script_label("*****"), "*****");
+  EXPECT_EQ(script_label("50%"), "");
   EXPECT_EQ(script_label("caf\xE9"), "");
   EXPECT_EQ(label_word(":Next extra"), "Next");
   EXPECT_EQ(label_word("  :eof"), "eof");

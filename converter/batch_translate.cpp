@@ -1138,7 +1138,7 @@ class Translator {
       }
       return true;
     }
-    if (word.empty()) return fail("a command the translation does not know");
+    if (word.empty()) return fail("a program named by a path or a variable's value: it runs through the shell");
     return fail(word + " is a command the script language does not have: it runs through the shell");
   }
 
@@ -1247,7 +1247,8 @@ class Translator {
     if (!literal_text(pieces, &literal)) return fail("the label is a variable's value, known only when the batch file runs");
     const std::string word = label_word(literal);
     auto it = labels_.find(lowered(word));
-    if (it == labels_.end() || script_label(word).empty()) return false;
+    if (it == labels_.end()) return false;
+    if (script_label(word).empty()) return fail("the label \"" + word + "\" cannot be a script label");
     out = it->second.front().name;
     for (const auto& place : it->second)
       if (place.index > current_) {
