@@ -881,8 +881,8 @@ class Translator {
   }
 
   static bool guardable(const std::string& statement) {
-    const std::string upper = lowered(statement);
-    return !statement.starts_with("%") && !upper.starts_with("rem") && !upper.starts_with("dec");
+    const std::string keyword = lowered(statement.substr(0, 3));
+    return !statement.starts_with("%") && keyword != "rem" && keyword != "dec";
   }
 
   bool if_command(const Command& c, const ExpandScope& scope) {
@@ -1152,7 +1152,11 @@ class Translator {
       return fail(text.substr(0, text.find(' ')) + " is a command the script language does not have");
     std::string rest = text.substr(5);
     const std::string state = lowered(trim_name(rest));
-    if (is_blank(separator) && (state == "off" || state == "on")) return true;
+    if (is_blank(separator) && state == "off") return true;
+    if (is_blank(separator) && state == "on") {
+      line("REM echo on: cmd shows each command from here on, the script does not.");
+      return true;
+    }
     if (is_blank(separator) && trim_name(rest).empty()) {
       if (!quiet) line("ECHOLN ECHO is off.");
       return true;

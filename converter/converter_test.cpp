@@ -311,7 +311,7 @@ long reported(const std::string& transcript, const std::string& label) {
 
 TEST_F(BatchCorpus, TranslationAsRecorded) {
   const std::map<std::string, std::string> rows = recorded_rows();
-  std::string table;
+  std::map<std::string, std::string> table;  // this run's rows, by name
   for (const auto& entry : fs::directory_iterator(corpus_)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".bat") continue;
@@ -345,13 +345,16 @@ TEST_F(BatchCorpus, TranslationAsRecorded) {
     EXPECT_EQ(read_file(scratch_ / (output_name(name) + "~")), run.script);
     const std::string row = "| " + name + " | " + std::to_string(read) + " | " + std::to_string(written) + " | " +
                             std::to_string(translated) + " | " + std::to_string(kept) + " |";
-    table += row + "\n";
+    table[name] = row;
     auto recorded = rows.find(name);
     EXPECT_TRUE(recorded != rows.end() && recorded->second == row)
         << "converter/CORPUS.md: " << (recorded == rows.end() ? "(no row)" : recorded->second) << "\nthis run: " << row;
   }
   EXPECT_EQ(rows.size(), 20u);
-  if (HasFailure()) std::cout << "The rows for converter/CORPUS.md:\n" << table;
+  if (HasFailure()) {
+    std::cout << "The rows for converter/CORPUS.md:\n";
+    for (const auto& [name, row] : table) std::cout << row << "\n";
+  }
 }
 
 }  // namespace
