@@ -16,6 +16,10 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
+// Longer names would push a statement's operands past the columns that a
+// compiled program's scans reach.
+constexpr std::size_t kLongestName = 64;
+
 bool is_word_delimiter(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
 // cmd's own variables, which change without a `set` of the batch file.
@@ -62,7 +66,7 @@ bool variable_reference(std::string_view name, const ExpandScope& scope, Piece& 
 }  // namespace
 
 std::string script_name(std::string_view batch_name) {
-  if (batch_name.empty() || batch_name.front() == '@') return {};
+  if (batch_name.empty() || batch_name.front() == '@' || batch_name.size() > kLongestName) return {};
   if (batch_name.find_first_of("]\r\n") != std::string_view::npos) return {};
   return lowered(batch_name);
 }

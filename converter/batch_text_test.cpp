@@ -20,6 +20,8 @@ TEST(BatchNames, ScriptNamesAndLabels) {
   EXPECT_EQ(script_name(""), "");
   EXPECT_EQ(script_name("@x"), "");   // the translation's own names
   EXPECT_EQ(script_name("a]b"), "");  // would end the bracketed name
+  EXPECT_EQ(script_name(std::string(64, 'x')), std::string(64, 'x'));
+  EXPECT_EQ(script_name(std::string(65, 'x')), "");
   EXPECT_EQ(script_label("Loop_1"), "loop_1");
   EXPECT_EQ(script_label("a@b"), "");
   EXPECT_EQ(script_label("*****"), "*****");

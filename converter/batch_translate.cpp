@@ -658,19 +658,20 @@ class Translator {
       return;
     }
     while (ops.size() < 2) ops.push_back({false, ""});
+    // A LINKVAR needs two operands: one alone is joined to ''.
     std::string statement = "LINKVAR [" + target + "]=";
-    bool first = true;
+    int in_statement = 0;
     for (const Operand& o : ops) {
       const std::string text = operand_text(o);
-      if (!first && statement.size() + text.size() + 1 > kLineLimit) {
-        line(statement);
+      if (in_statement > 0 && statement.size() + text.size() + 1 > kLineLimit) {
+        line(in_statement == 1 ? statement + "+''" : statement);
         statement = "LINKVAR [" + target + "]=[" + target + "]";
+        in_statement = 1;
       }
-      statement += (first ? "" : "+") + text;
-      first = false;
+      statement += (in_statement > 0 ? "+" : "") + text;
+      ++in_statement;
     }
-    if (statement.ends_with("]=[" + target + "]")) statement += "+''";
-    line(statement);
+    line(in_statement == 1 ? statement + "+''" : statement);
   }
 
   // A variable that holds the text: the one variable it is, or `temp`.
@@ -766,7 +767,9 @@ class Translator {
       std::string text = strip(lines_[l.first + k]);
       if (text.starts_with("@")) text = strip(text.substr(1));
       if (text.empty()) continue;
-      line("Shell " + text);
+      // A "[" behind the keyword would make it a variable's name: a blank
+      // before it, which the command interpreter passes over, keeps it text.
+      line((text.starts_with("[") ? "Shell  " : "Shell ") + text);
     }
     kept_ += static_cast<long>(l.count);
   }
