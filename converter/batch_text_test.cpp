@@ -214,6 +214,7 @@ TEST(BatchTranslate, ChosenLines) {
       {{"@echo off", "set x=it's ", "echo %x%"}, {"LET [@q]='", "LINKVAR [x]='it'+[@q]+'s '", "ECHOLN [x]"}},
       {{"@echo off", "set /a n=6*7"}, {"LET [n]=42"}},
       {{"@echo off", ":Top", "goto TOP"}, {"%top", "GOTO top"}},
+      {{"@echo off", "goto eof", ":eof", "goto :eof"}, {"GOTO eof", "%eof", "HALT"}},
       {{"@echo off", "goto nowhere"},
        {"REM The label nowhere is missing: cmd ends the batch file here with a message.", "HALT"}},
       {{"@echo off", "set a=1", "if %a%==1 echo one"}, {"LET [a]=1", "IF [a]='1' ECHOLN one"}},

@@ -1267,7 +1267,8 @@ class Translator {
 
   bool go_to(std::string_view text, const ExpandScope& scope) {
     const std::string word = lowered(label_word(text));
-    if (word == "eof") {
+    // ":eof" is the end of the file; "eof" without its colon is a label.
+    if (word == "eof" && trim_name(text).starts_with(":")) {
       line(has_calls_ ? "GOTO @eof" : "HALT");
       return true;
     }
