@@ -1098,7 +1098,9 @@ class Translator {
     std::string text = original;
     const std::string word = command_word(text);
     if (word == "rem") {
-      const std::string rest(trim_name(argument(text, 3)));
+      // The comment as written behind "rem" and its one separator.
+      std::string rest = text.size() > 4 ? text.substr(4) : "";
+      while (!rest.empty() && is_blank(rest.back())) rest.pop_back();
       line(rest.empty() ? "REM" : "REM " + rest);
       return true;
     }
