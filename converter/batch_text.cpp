@@ -4,17 +4,12 @@
 
 #include <cctype>
 
+#include "core/text.h"
+
 namespace vx::batch {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 // Longer names would push a statement's operands past the columns that a
 // compiled program's scans reach.
@@ -68,7 +63,7 @@ bool variable_reference(std::string_view name, const ExpandScope& scope, Piece& 
 std::string script_name(std::string_view batch_name) {
   if (batch_name.empty() || batch_name.front() == '@' || batch_name.size() > kLongestName) return {};
   if (batch_name.find_first_of("]\r\n") != std::string_view::npos) return {};
-  return lowered(batch_name);
+  return to_lower_ascii(batch_name);
 }
 
 std::string script_label(std::string_view batch_label) {
@@ -77,7 +72,7 @@ std::string script_label(std::string_view batch_label) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7F || c == '@' || c == '%') return {};
   }
-  return lowered(batch_label);
+  return to_lower_ascii(batch_label);
 }
 
 std::string label_word(std::string_view text) {
@@ -223,7 +218,7 @@ bool read_number(std::string_view text, std::int32_t& value) {
   }
   std::int64_t v = 0;
   for (; i < text.size(); ++i) {
-    const char c = lower(text[i]);
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
     int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : 99;
     if (digit >= base) return false;
     v = v * base + digit;

@@ -1,6 +1,6 @@
-// The translation of a whole batch file: cmd's parse of each line, the
-// commands turned into statements, and the routines the statements share
-// (calls and returns, numbers made into text).
+// The translation of a whole batch file: its lines read as cmd reads them
+// (batch_parse), the commands turned into statements, and the routines the
+// statements share (calls and returns, numbers made into text).
 //
 // The script's own names begin with "@" (a batch name that does so is not
 // translated): "@t" and friends hold texts being built, "@a1".."@a9" the
@@ -8,11 +8,13 @@
 // written must mean the same in vxi and in a compiled program: no trailing
 // blanks, labels written exactly as their GOTOs name them, `CLS 0` rather
 // than `CLS`, `HALT` rather than `END`, and an `IF` always with its
-// statement on its own line.
+// statement behind it on the same line.
 #include "converter/batch_translate.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "core/text.h"
 #include <map>
 #include <set>
 
@@ -20,12 +22,6 @@ namespace vx::batch {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Calls nested deeper than this end the script with a message.
@@ -38,230 +34,13 @@ constexpr std::size_t kLineLimit = 200;
 const char* const kPositiveSign = "' 3.402823E+38'";
 const char* const kNegativeSign = "'-3.402823E+38'";
 
-// ---- cmd's parse of a line ----
-
-class LineParser {
- public:
-  explicit LineParser(std::string_view text) : t_(text) {}
-
-  bool run(std::vector<Command>& out, std::string& reason, bool& incomplete) {
-    const bool ok = sequence(out, false);
-    if (incomplete_ && reason_.empty()) reason_ = "a \"(\" without its \")\"";
-    reason = reason_;
-    incomplete = incomplete_;
-    return ok && reason_.empty();
-  }
-
- private:
-  bool fail(std::string why) {
-    if (reason_.empty()) reason_ = std::move(why);
-    return false;
-  }
-  bool at_end() const { return p_ >= t_.size(); }
-  char peek() const { return at_end() ? '\0' : t_[p_]; }
-  void skip_blanks() {
-    while (!at_end() && is_blank(t_[p_])) ++p_;
-  }
-  // The keyword at the position: letters up to a delimiter, lowered.
-  std::string word() const {
-    std::size_t e = p_;
-    while (e < t_.size() && std::isalpha(static_cast<unsigned char>(t_[e]))) ++e;
-    return lowered(t_.substr(p_, e - p_));
-  }
-  bool keyword(std::string_view name) const {
-    if (word() != name) return false;
-    const std::size_t e = p_ + name.size();
-    return e >= t_.size() || is_blank(t_[e]) || t_[e] == '(' || t_[e] == '\n';
-  }
-
-  // Commands up to the end (or the ")" of a group), lines and "&" between.
-  bool sequence(std::vector<Command>& out, bool in_group) {
-    for (;;) {
-      while (!at_end() && (is_blank(peek()) || peek() == '\n' || peek() == '@')) ++p_;
-      if (at_end()) {
-        if (in_group) incomplete_ = true;
-        return !in_group;
-      }
-      if (in_group && peek() == ')') return true;
-      if (!chain(out, in_group)) return false;
-    }
-  }
-
-  // Commands joined by "&" up to the end of the line.
-  bool chain(std::vector<Command>& out, bool in_group) {
-    for (;;) {
-      while (!at_end() && (is_blank(peek()) || peek() == '@')) ++p_;
-      if (at_end() || peek() == '\n' || (in_group && peek() == ')')) return true;
-      if (!command(out, in_group)) return false;
-      skip_blanks();
-      if (peek() == '&') {
-        if (p_ + 1 < t_.size() && t_[p_ + 1] == '&')
-          return fail("&& runs the next command only after success, an exit status a script cannot see");
-        ++p_;
-        continue;
-      }
-      if (peek() == '|') {
-        if (p_ + 1 < t_.size() && t_[p_ + 1] == '|')
-          return fail("|| runs the next command only after a failure, an exit status a script cannot see");
-        return fail("a pipe (|) joins commands through the command interpreter");
-      }
-      return true;
-    }
-  }
-
-  bool command(std::vector<Command>& out, bool in_group) {
-    if (peek() == '(') {
-      ++p_;
-      Command group;
-      group.kind = Command::Kind::kGroup;
-      if (!sequence(group.body, true)) return false;
-      ++p_;  // the ")"
-      out.push_back(std::move(group));
-      return true;
-    }
-    if (keyword("if")) return if_command(out, in_group);
-    if (keyword("for")) return for_command(out, in_group);
-    Command simple;
-    const bool remark = word() == "rem";
-    const std::size_t start = p_;
-    bool in_quotes = false;
-    while (!at_end()) {
-      const char c = t_[p_];
-      if (c == '\n') break;
-      if (!remark) {
-        if (c == '"') in_quotes = !in_quotes;
-        if (c == '^' && !in_quotes) {
-          p_ += 2;
-          continue;
-        }
-        if (!in_quotes && (c == '&' || c == '|' || (in_group && c == ')'))) break;
-      }
-      ++p_;
-    }
-    p_ = std::min(p_, t_.size());
-    simple.text = std::string(t_.substr(start, p_ - start));
-    out.push_back(std::move(simple));
-    return true;
-  }
-
-  // An operand of a comparison: a quoted text or a word, up to a blank or "=".
-  std::string operand() {
-    skip_blanks();
-    const std::size_t start = p_;
-    bool in_quotes = false;
-    while (!at_end() && t_[p_] != '\n') {
-      const char c = t_[p_];
-      if (c == '"') in_quotes = !in_quotes;
-      if (!in_quotes && (is_blank(c) || c == '=' || c == '(' || c == ')')) break;
-      ++p_;
-    }
-    return std::string(t_.substr(start, p_ - start));
-  }
-
-  bool if_command(std::vector<Command>& out, bool in_group) {
-    p_ += 2;
-    skip_blanks();
-    Command c;
-    c.kind = Command::Kind::kIf;
-    if (peek() == '/') return fail("if /i compares without letter case, which a script cannot do");
-    if (keyword("not")) {
-      c.negate = true;
-      p_ += 3;
-      skip_blanks();
-    }
-    if (keyword("defined")) {
-      p_ += 7;
-      c.defined_test = true;
-      c.left = operand();
-    } else if (keyword("exist")) {
-      return fail("if exist looks for a file, which a script cannot do");
-    } else if (keyword("errorlevel")) {
-      return fail("if errorlevel tests the exit status of the last command, which a script cannot see");
-    } else {
-      c.left = operand();
-      skip_blanks();
-      if (t_.substr(p_).starts_with("==")) {
-        p_ += 2;
-        while (peek() == '=') ++p_;
-      } else {
-        const std::string op = word();
-        if (op == "equ" || op == "neq") {
-          if (op == "neq") c.negate = !c.negate;
-          p_ += 3;
-        } else if (op == "lss" || op == "leq" || op == "gtr" || op == "geq") {
-          return fail("if with " + op + " compares by size, which a script cannot do");
-        } else {
-          return fail("an if the translation does not know");
-        }
-      }
-      c.right = operand();
-    }
-    if (c.left.empty()) return fail("an if without its operand");
-    skip_blanks();
-    if (peek() == '(') {
-      if (!command(c.then_part, in_group)) return false;
-      skip_blanks();
-      if (keyword("else")) {
-        p_ += 4;
-        if (!chain(c.else_part, in_group)) return false;
-      }
-    } else {
-      if (!chain(c.then_part, in_group)) return false;
-    }
-    if (c.then_part.empty()) return fail("an if without a command");
-    out.push_back(std::move(c));
-    return true;
-  }
-
-  bool for_command(std::vector<Command>& out, bool in_group) {
-    p_ += 3;
-    skip_blanks();
-    Command c;
-    c.kind = Command::Kind::kFor;
-    if (peek() == '/') {
-      const std::string option = lowered(t_.substr(p_, 2));
-      if (option != "/l") return fail("for " + option + " reads files or folders, which a script cannot do");
-      c.counting = true;
-      p_ += 2;
-      skip_blanks();
-    }
-    if (!t_.substr(p_).starts_with("%%") || p_ + 2 >= t_.size()) return fail("a for without its %%variable");
-    c.letter = t_[p_ + 2];
-    p_ += 3;
-    skip_blanks();
-    if (!keyword("in")) return fail("a for without \"in\"");
-    p_ += 2;
-    skip_blanks();
-    if (peek() != '(') return fail("a for without its list in parentheses");
-    const std::size_t close = t_.find(')', p_);
-    if (close == std::string_view::npos) {
-      incomplete_ = true;
-      return fail("a for list without its \")\"");
-    }
-    c.list = std::string(t_.substr(p_ + 1, close - p_ - 1));
-    p_ = close + 1;
-    skip_blanks();
-    if (!keyword("do")) return fail("a for without \"do\"");
-    p_ += 2;
-    if (!chain(c.body, in_group)) return false;
-    if (c.body.empty()) return fail("a for without a command");
-    out.push_back(std::move(c));
-    return true;
-  }
-
-  std::string_view t_;
-  std::size_t p_ = 0;
-  std::string reason_;
-  bool incomplete_ = false;
-};
-
 // ---- what the commands are ----
 
 // The keyword of a simple command: its letters, lowered.
 std::string command_word(std::string_view text) {
   std::size_t e = 0;
   while (e < text.size() && std::isalpha(static_cast<unsigned char>(text[e]))) ++e;
-  return lowered(text.substr(0, e));
+  return to_lower_ascii(text.substr(0, e));
 }
 
 // The rest behind the keyword and the blanks after it.
@@ -276,7 +55,7 @@ std::vector<std::string> set_targets(std::string_view text) {
   std::vector<std::string> names;
   if (command_word(text) != "set") return names;
   std::string_view rest = argument(text, 3);
-  const std::string option = lowered(rest.substr(0, 2));
+  const std::string option = to_lower_ascii(rest.substr(0, 2));
   if (option == "/a") {
     std::string plain;
     for (char c : argument(rest, 2))
@@ -441,14 +220,14 @@ class Translator {
       LogicalLine& line = logical_[i];
       if (line.is_label) {
         const std::string label = script_label(line.label);
-        auto& places = labels_[lowered(line.label)];
+        auto& places = labels_[to_lower_ascii(line.label)];
         std::string name = label;
         if (!places.empty()) name += "@" + std::to_string(places.size() + 1);
         places.push_back({i, name});
         continue;
       }
       if (line.is_comment) continue;
-      const std::string lower_text = lowered(line.text);
+      const std::string lower_text = to_lower_ascii(line.text);
       if (lower_text.find("enabledelayedexpansion") != std::string::npos) delayed_ = true;
       for (std::size_t k = 0; k + 1 < line.text.size(); ++k) {
         if (line.text[k] != '%') continue;
@@ -468,7 +247,7 @@ class Translator {
       if (first_command && !line.commands.empty()) {
         first_command = false;
         const Command& c = line.commands.front();
-        echo_on_ = !(c.kind == Command::Kind::kSimple && lowered(trim_name(c.text)) == "echo off");
+        echo_on_ = !(c.kind == Command::Kind::kSimple && to_lower_ascii(trim_name(c.text)) == "echo off");
       }
       each_simple(line.commands, [&](const std::string& text) {
         const std::string word = command_word(text);
@@ -487,7 +266,7 @@ class Translator {
       if (line.commands.size() == 1 && line.commands.front().kind == Command::Kind::kSimple) {
         const std::string& text = line.commands.front().text;
         const auto targets = set_targets(text);
-        const std::string option = lowered(argument(text, 3).substr(0, 2));
+        const std::string option = to_lower_ascii(argument(text, 3).substr(0, 2));
         if (targets.size() == 1 && option != "/a" && option != "/p") {
           std::string_view rest = argument(text, 3);
           if (!rest.empty() && rest.front() == '"') rest.remove_prefix(1);
@@ -724,7 +503,7 @@ class Translator {
         keep(l, "the label \"" + l.label + "\" cannot be a script label");
         return;
       }
-      for (const auto& place : labels_[lowered(l.label)])
+      for (const auto& place : labels_[to_lower_ascii(l.label)])
         if (place.index == index) line("%" + place.name);
       translated_ += 1;
       return;
@@ -884,7 +663,7 @@ class Translator {
   }
 
   static bool guardable(const std::string& statement) {
-    const std::string keyword = lowered(statement.substr(0, 3));
+    const std::string keyword = to_lower_ascii(statement.substr(0, 3));
     return !statement.starts_with("%") && keyword != "rem" && keyword != "dec";
   }
 
@@ -1083,7 +862,7 @@ class Translator {
       while (j < text.size() && is_blank(text[j])) ++j;
       std::size_t e = j;
       while (e < text.size() && !is_blank(text[e])) ++e;
-      const std::string target = lowered(text.substr(j, e - j));
+      const std::string target = to_lower_ascii(text.substr(j, e - j));
       if (target != "nul")
         return fail("output redirected to a file (" + text.substr(i) + "), which the script's statements cannot do");
       if (stream == '1') quiet = true;
@@ -1110,7 +889,7 @@ class Translator {
     if (quiet && word != "pause" && word != "cls" && word != "set" && word != "color" && word != "title")
       return fail("output redirected to nul from a command the translation does not know");
     const std::string_view rest = argument(text, word.size());
-    const std::string rest_word = lowered(trim_name(rest));
+    const std::string rest_word = to_lower_ascii(trim_name(rest));
     if (word == "pause") {
       if (!quiet) print({{false, "Press any key to continue . . . "}}, false);
       line("PAUSE");
@@ -1156,7 +935,7 @@ class Translator {
     if (std::isalnum(static_cast<unsigned char>(separator)))
       return fail(text.substr(0, text.find(' ')) + " is a command the script language does not have");
     std::string rest = text.substr(5);
-    const std::string state = lowered(trim_name(rest));
+    const std::string state = to_lower_ascii(trim_name(rest));
     if (is_blank(separator) && state == "off") return true;
     if (is_blank(separator) && state == "on") {
       line("REM echo on: cmd shows each command from here on, the script does not.");
@@ -1202,7 +981,7 @@ class Translator {
 
   bool set(const std::string& text, const ExpandScope& scope) {
     std::string_view rest = argument(text, 3);
-    const std::string option = lowered(rest.substr(0, 2));
+    const std::string option = to_lower_ascii(rest.substr(0, 2));
     if (option == "/a") {
       std::vector<Assignment> assignments;
       std::string why;
@@ -1255,7 +1034,7 @@ class Translator {
     std::string literal;
     if (!literal_text(pieces, &literal)) return fail("the label is a variable's value, known only when the batch file runs");
     const std::string word = label_word(literal);
-    auto it = labels_.find(lowered(word));
+    auto it = labels_.find(to_lower_ascii(word));
     if (it == labels_.end()) return false;
     if (script_label(word).empty()) return fail("the label \"" + word + "\" cannot be a script label");
     out = it->second.front().name;
@@ -1268,7 +1047,7 @@ class Translator {
   }
 
   bool go_to(std::string_view text, const ExpandScope& scope) {
-    const std::string word = lowered(label_word(text));
+    const std::string word = to_lower_ascii(label_word(text));
     // ":eof" is the end of the file; "eof" without its colon is a label.
     if (word == "eof" && trim_name(text).starts_with(":")) {
       line(has_calls_ ? "GOTO @eof" : "HALT");
@@ -1381,12 +1160,6 @@ class Translator {
 };
 
 }  // namespace
-
-bool parse_line(const std::string& text, std::vector<Command>& out, std::string& reason, bool& incomplete) {
-  out.clear();
-  LineParser parser(text);
-  return parser.run(out, reason, incomplete);
-}
 
 BatchTranslation translate_batch(const std::vector<std::string>& lines) {
   Translator translator(lines);
