@@ -3,7 +3,8 @@
 # vxi (its banner of four lines taken off) and as a program compiled by vxc,
 # both with INPUT (else /dev/null) on stdin, and compares each transcript
 # with NAME.expected: what cmd prints for the batch file (made with
-# make-expected.sh, or by hand where cmd reads input). One line a run.
+# make-expected.sh, or by hand where cmd reads input). One line a run, and
+# what a run wrote on stderr.
 check_translation() {
   local bat=$1 input=${2:-/dev/null} name=${1%.*}
   if ! EDITOR=true bat2vx --translate "$bat" >/dev/null; then
@@ -23,6 +24,10 @@ check_translation() {
     else
       echo "$name: $run differs"
       diff "$name.expected" "$name.$run" | head -20
+    fi
+    if [ -s "$name.$run-err" ]; then
+      echo "$name: $run wrote on stderr:"
+      head -5 "$name.$run-err"
     fi
   done
 }
