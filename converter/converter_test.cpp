@@ -118,6 +118,28 @@ TEST(ConverterNames, OutputName) {
   }
 }
 
+TEST(ConverterNames, TranslateOption) {
+  struct Case {
+    std::string tail;
+    bool found;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"--TRANSLATE X.BAT", true, "X.BAT"},   // the tail as command_tail gives it
+      {"--translate   my file.bat", true, "my file.bat"},
+      {"--translate", true, ""},
+      {"--TRANSLATEX.BAT", false, "--TRANSLATEX.BAT"},
+      {"X.BAT --TRANSLATE", false, "X.BAT --TRANSLATE"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tail: \"" + c.tail + "\"");
+    bool found = !c.found;
+    EXPECT_EQ(without_translate_option(c.tail, found), c.rest);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 TEST(ConverterEditor, Command) {
   struct Case {
     const char* visual;
