@@ -63,7 +63,11 @@ bool variable_reference(std::string_view name, const ExpandScope& scope, Piece& 
 std::string script_name(std::string_view batch_name) {
   if (batch_name.empty() || batch_name.front() == '@' || batch_name.size() > kLongestName) return {};
   if (batch_name.find_first_of("]\r\n") != std::string_view::npos) return {};
-  return to_lower_ascii(batch_name);
+  std::string name = to_lower_ascii(batch_name);
+  // The script's built-in variables change by themselves: a batch variable
+  // of such a name gets one of the translation's own.
+  if (name == "ownname" || name == "cmdln" || name == "csrlin") name = "@v." + name;
+  return name;
 }
 
 std::string script_label(std::string_view batch_label) {

@@ -18,7 +18,8 @@ namespace vx::batch {
 /// A batch variable's name as the script knows it: ASCII letters lowered
 /// (cmd finds names case-blind). Empty when the script cannot hold it: no
 /// name, a "]" (it ends a bracketed name), a leading "@" (the translation's
-/// own names begin so), or more than 64 characters.
+/// own names begin so), or more than 64 characters. The names of the
+/// script's built-in variables become "@v.ownname" and so on.
 std::string script_name(std::string_view batch_name);
 
 /// A label as the script writes it: the name lowered. Empty when it cannot

@@ -22,6 +22,7 @@ TEST(BatchNames, ScriptNamesAndLabels) {
   EXPECT_EQ(script_name("a]b"), "");  // would end the bracketed name
   EXPECT_EQ(script_name(std::string(64, 'x')), std::string(64, 'x'));
   EXPECT_EQ(script_name(std::string(65, 'x')), "");
+  EXPECT_EQ(script_name("CmdLn"), "@v.cmdln");  // not the built-in
   EXPECT_EQ(script_label("Loop_1"), "loop_1");
   EXPECT_EQ(script_label("a@b"), "");
   EXPECT_EQ(script_label("*****"), "*****");
