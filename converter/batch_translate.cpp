@@ -109,8 +109,7 @@ std::set<std::string> percent_names(std::string_view text) {
   return names;
 }
 
-// A text as operands of LINKVAR: "'lit'" and "[name]", a "'" taken from
-// the variable that holds it.
+// One operand of LINKVAR: a literal ('text') or a variable ([name]).
 struct Operand {
   bool is_variable;
   std::string text;
@@ -122,7 +121,7 @@ struct LogicalLine {
   std::size_t first = 0, count = 1;  // physical lines
   std::string text;                  // joined by "\n"
   bool is_label = false, is_comment = false;
-  std::string label;                 // script label of a label line
+  std::string label;                 // a label line's name, as the batch file writes it
   bool parsed = false;
   std::vector<Command> commands;
   std::string reason;                // why it is not translated
@@ -247,7 +246,8 @@ class Translator {
       if (first_command && !line.commands.empty()) {
         first_command = false;
         const Command& c = line.commands.front();
-        echo_on_ = !(c.kind == Command::Kind::kSimple && to_lower_ascii(trim_name(c.text)) == "echo off");
+        echo_on_ = !(c.kind == Command::Kind::kSimple && command_word(c.text) == "echo" &&
+                     to_lower_ascii(trim_name(argument(c.text, 4))) == "off");
       }
       each_simple(line.commands, [&](const std::string& text) {
         const std::string word = command_word(text);
