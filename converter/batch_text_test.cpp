@@ -214,6 +214,7 @@ TEST(BatchTranslate, ChosenLines) {
       {{"@echo off", "set x=it's", "echo %x%"}, {"LET [x]=it's", "ECHOLN [x]"}},
       {{"@echo off", "set x=it's ", "echo %x%"}, {"LET [@q]='", "LINKVAR [x]='it'+[@q]+'s '", "ECHOLN [x]"}},
       {{"@echo off", "set /a n=6*7"}, {"LET [n]=42"}},
+
       {{"@echo off", ":Top", "goto TOP"}, {"%top", "GOTO top"}},
       {{"@echo off", "goto eof", ":eof", "goto :eof"}, {"GOTO eof", "%eof", "HALT"}},
       {{"@echo off", "goto nowhere"},
@@ -239,6 +240,16 @@ TEST(BatchTranslate, ChosenLines) {
     SCOPED_TRACE(c.batch.back());
     EXPECT_EQ(body_of(c.batch), c.script);
   }
+}
+
+TEST(BatchTranslate, ArithmeticAtCmdsPrecedence) {
+  // One CALCVAR takes + - * left to right; a product of higher rank comes
+  // first; the result becomes text through the shared routine.
+  const Lines body = body_of({"@echo off", "set a=1", "set /a n=(a+2)*a-a*3"});
+  const Lines start = {"LET [a]=1", "CALCVAR [@x2]=[a]*'3'", "CALCVAR [@x1]=[a]+'2'*[a]-[@x2]", "LET [@n]=[@x1]",
+                       "LET [@nret]=1", "GOTO @num", "%@n1", "LET [n]=[@nt]", "HALT", "%@num"};
+  ASSERT_GE(body.size(), start.size());
+  EXPECT_EQ(Lines(body.begin(), body.begin() + static_cast<long>(start.size())), start);
 }
 
 TEST(BatchTranslate, CountsAndNotes) {

@@ -785,6 +785,28 @@ class Translator {
 
   std::string temp() { return use("@x" + std::to_string(++temp_count_)); }
 
+  static bool chained(const Expression& e) {
+    using Kind = Expression::Kind;
+    return (e.kind == Kind::kAdd || e.kind == Kind::kSubtract || e.kind == Kind::kMultiply) && !fold(e);
+  }
+
+  // The operands of + - * taken left to right as one CALCVAR takes them
+  // ("[a]+'2'*[@x1]"): a result kept in a single-precision number rather
+  // than in text of seven digits between the steps. The right operands'
+  // own lines come first.
+  std::string chain(const Expression& e) {
+    const char op = e.kind == Expression::Kind::kAdd ? '+' : e.kind == Expression::Kind::kSubtract ? '-' : '*';
+    const std::string right = expression(*e.right);
+    if (!chained(*e.left)) return expression(*e.left) + op + right;
+    std::string left = chain(*e.left);
+    if (left.size() + right.size() > kLineLimit / 2) {  // a long chain in steps
+      const std::string t = temp();
+      line("CALCVAR [" + t + "]=" + left);
+      left = "[" + t + "]";
+    }
+    return left + op + right;
+  }
+
   // CALCVAR lines for an expression; its operand ("'5'", "[@x1]").
   std::string expression(const Expression& e) {
     using Kind = Expression::Kind;
@@ -800,9 +822,8 @@ class Translator {
       case Kind::kAdd:
       case Kind::kSubtract:
       case Kind::kMultiply: {
-        const std::string a = expression(*e.left), b = expression(*e.right), t = temp();
-        const char op = e.kind == Kind::kAdd ? '+' : e.kind == Kind::kSubtract ? '-' : '*';
-        line("CALCVAR [" + t + "]=" + a + op + b);
+        const std::string t = temp();
+        line("CALCVAR [" + t + "]=" + chain(e));
         return "[" + t + "]";
       }
       case Kind::kDivide:
