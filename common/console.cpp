@@ -749,6 +749,7 @@ std::vector<Failure> Console::write_failures() const {
   std::vector<Failure> failures;
   if (output_failure_) failures.push_back(*output_failure_);
   if (screen_failure_) failures.push_back(*screen_failure_);
+  failures.insert(failures.end(), other_failures_.begin(), other_failures_.end());
   return failures;
 }
 

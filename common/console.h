@@ -117,9 +117,13 @@ class Console {
   /// (its input mode and its own colours). Never throws; what could not be
   /// written is in write_failures().
   void finish();
-  /// The console's output and the screen file: each one's failure, if it
-  /// could not be written (at most two; the end's diagnostics).
+  /// The console's output, the screen file and any other output of the run
+  /// that was lost on the way (add_write_failure): each one's failure, if it
+  /// could not be written (the end's diagnostics).
   std::vector<Failure> write_failures() const;
+  /// An output beside the console (the trace) could not be written: reported
+  /// at the end with the console's own, and the run ends as failed.
+  void add_write_failure(Failure failure) { other_failures_.push_back(std::move(failure)); }
 
  private:
   struct Cell {
@@ -200,6 +204,7 @@ class Console {
   bool finished_ = false;
   std::optional<Failure> output_failure_;  // stdout could not be written
   std::optional<Failure> screen_failure_;  // the screen file could not be written
+  std::vector<Failure> other_failures_;    // other outputs lost on the way
 };
 
 }  // namespace vx

@@ -52,8 +52,12 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
     output_name_ = output_name_for(input_name_);
     line_counter_ = 0;
     error_counter_ = 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     not_found_report();
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxc", failure);
+    }
     return kExitFailure;
   }
   // }====

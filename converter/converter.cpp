@@ -149,8 +149,12 @@ int run_converter(Console& console, const std::string& command_tail, std::string
     console.print_text(input_file);
     console.print_line(" now...");
     output_file = output_name(input_file);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     report_not_found(console);
+    if (out_of_descriptors(failure)) {
+      console.flush();
+      report_unhandled("bat2vx", failure);
+    }
     return kExitFailure;
   }
 

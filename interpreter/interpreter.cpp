@@ -75,6 +75,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
     if (line_number() > 0 && diagnostics_) report_failed_line(failure);
+    else if (out_of_descriptors(failure)) report_unhandled("vxi", failure);
     return kExitFailure;
   }
 }

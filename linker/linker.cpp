@@ -130,9 +130,14 @@ int Linker::run(std::string_view tail, std::string_view typed) {
     }
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     output_.abandon();
-    return coc_file_trap();
+    const int status = coc_file_trap();
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxlk", failure);
+    }
+    return status;
   }
 
   // Runtime-module trap: armed from the runtime check to the end. It answers
@@ -143,8 +148,12 @@ int Linker::run(std::string_view tail, std::string_view typed) {
     return link_from_program_type();
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     output_.abandon();  // no half-made executable waits beside the name during the prompt
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxlk", failure);
+    }
     if (!runtime_module_trap()) return kExitFailure;
   }
   // No trap from here on: a failure reaches the diagnostic of run_program.
