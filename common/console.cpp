@@ -75,7 +75,8 @@ std::size_t utf8_expected(unsigned char lead) {
 }
 
 // The cell's character as the terminal shows it.
-void append_glyph(std::string& out, const char* bytes, int length) {
+template <typename Out>
+void append_glyph(Out& out, const char* bytes, int length) {
   if (length > 1) {
     out.append(bytes, static_cast<std::size_t>(length));
     return;
@@ -89,14 +90,16 @@ void append_glyph(std::string& out, const char* bytes, int length) {
 
 // A cell's bytes as the transcript holds them: a byte from 0x80 that is no
 // part of a UTF-8 sequence as its code page 850 character, as on the screen.
-void append_cell_as_utf8(std::string& out, const char* bytes, std::size_t length) {
+template <typename Out>
+void append_cell_as_utf8(Out& out, const char* bytes, std::size_t length) {
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (length == 1 && b >= 0x80) out += kCodePage850[b - 0x80];
   else out.append(bytes, length);
 }
 
 // A text as the transcript holds it, cell by cell.
-void append_as_utf8(std::string& out, std::string_view text) {
+template <typename Out>
+void append_as_utf8(Out& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
     const auto len = static_cast<std::size_t>(s[i] < 0x80 ? 1 : utf8_length(s + i, text.size() - i));
@@ -121,7 +124,25 @@ Console::Options Console::from_environment() {
   return o;
 }
 
+// ---- the output buffer ----
+
+OutputBuffer::OutputBuffer() { grow(64 * 1024); }
+
+OutputBuffer::~OutputBuffer() = default;
+
+void OutputBuffer::grow(std::size_t needed) {
+  const std::size_t capacity = std::max(needed, 2 * capacity_);
+  auto block = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(block.get(), data_, size_);
+  data_ = block.get();
+  capacity_ = capacity;
+  pending_.data.store(data_, std::memory_order_release);
+  blocks_.push_back(std::move(block));
+}
+
 Console::Console(Options options) : options_(std::move(options)) {
+  // Written by a signal handler that ends the program: all that was printed.
+  if (options_.out_fd == 1) terminal::note_pending_output(&out_.pending());
   cursor_known_ = !options_.terminal_output;
   int columns = 0, rows = 0;
   if (options_.terminal_output && terminal::size(options_.out_fd, columns, rows)) {
@@ -137,7 +158,10 @@ bool Console::small_terminal(int& columns, int& rows) const {
   return true;
 }
 
-Console::~Console() { finish(); }
+Console::~Console() {
+  finish();
+  if (options_.out_fd == 1) terminal::note_pending_output(nullptr);
+}
 
 // ---- output ----
 
@@ -178,7 +202,10 @@ void Console::print_text(std::string_view text) {
 void Console::print_line(std::string_view text) {
   print_text(text);
   new_line();
-  flush_when_full();
+  // On a terminal a line end shows the line at once; a pipe or a file gets
+  // its text in large pieces.
+  if (options_.terminal_output) flush();
+  else flush_when_full();
 }
 
 // A program that prints in a loop without ever waiting shows its output as
@@ -186,6 +213,16 @@ void Console::print_line(std::string_view text) {
 void Console::flush_when_full() {
   constexpr std::size_t kFlushAt = 8 * 1024;
   if (out_.size() >= kFlushAt) flush();
+}
+
+// On a terminal, output waits a few milliseconds at most (counted from the
+// first statement that saw it waiting), however long the statements after
+// it run.
+void Console::flush_if_waited() {
+  constexpr long long kWaitMs = 5;
+  const long long now = now_ms();
+  if (pending_since_ms_ < 0) pending_since_ms_ = now;
+  else if (now - pending_since_ms_ >= kWaitMs) flush();
 }
 
 void Console::print_number(float x) {
@@ -641,9 +678,10 @@ bool Console::write_out() {
     if (n <= 0)
       output_failure_.emplace("write standard output", n < 0 ? errno_text() : "nothing written");
     else
-      done += static_cast<std::size_t>(n);
+      out_.wrote(done += static_cast<std::size_t>(n));
   }
   out_.clear();
+  pending_since_ms_ = -1;
   // The terminal's cursor now stands where the model's does (when known).
   if (options_.terminal_output) terminal::note_output(attributes_set_, cursor_known_ && col_ == 1);
   return !output_failure_;

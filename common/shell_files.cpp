@@ -482,6 +482,8 @@ void TextOutput::open_replacing(const std::string& name, unsigned mode, bool kee
       throw OutputFailure("open " + name, reason);
     }
   }
+  // Removed at every end: here, or by an end through a signal.
+  terminal::note_temporary_file(temp_path_);
   opened(fd, path);
   if (!keep_old_contents || !replaces_file_) return;
 
@@ -541,7 +543,10 @@ void TextOutput::abandon() {
   fd_ = -1;
   used_ = 0;
   room_ = 0;
-  if (!temp_path_.empty()) host::remove_file(temp_path_);
+  if (!temp_path_.empty()) {
+    host::remove_file(temp_path_);
+    terminal::forget_temporary_file(temp_path_);
+  }
   temp_path_.clear();
   replaces_file_ = false;
 }
@@ -592,6 +597,7 @@ void TextOutput::close() {
   if (replacing) {
     if (failure.empty() && !host::rename_over(temp_path_, path_)) failure = errno_text();
     if (!failure.empty()) host::remove_file(temp_path_);
+    terminal::forget_temporary_file(temp_path_);
     temp_path_.clear();
     replaces_file_ = false;
   }

@@ -68,6 +68,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       // cursor. Only once a statement names csrlin can anyone see it.
       if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
       if (watched && trace_.on()) [[unlikely]] trace_line(index);
+      console_.flush_if_due();
       if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;

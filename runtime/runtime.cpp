@@ -93,6 +93,7 @@ int Runtime::run(const std::string& command_tail) {
         entry.statement = static_cast<std::int32_t>(engine_.decode_record({record.clear, record.size}, program_));
       }
       std::size_t statement = static_cast<std::size_t>(entry.statement);
+      console_.flush_if_due();
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) {
         // Again from the start of the code section, up to the first equal
