@@ -12,7 +12,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "language/code_flow.h"
-#include "runtime/module_seal.h"
+#include "core/module_seal.h"
 #include "runtime/record_text.h"
 
 namespace vx {
