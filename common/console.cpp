@@ -15,6 +15,7 @@
 #include "common/environment.h"
 #include "common/host_files.h"
 #include "common/terminal.h"
+#include "common/text_files.h"
 #include "core/failure.h"
 #include "core/glyphs.h"
 #include "core/number_text.h"
@@ -520,27 +521,58 @@ void Console::finish() {
   terminal::restore();
 }
 
+// The screen file is written as the other outputs are: a new file renamed
+// over the name when complete, so that a failure (a full disk) leaves the
+// old file as it was and a link planted at the name is replaced, never
+// followed. A FIFO or a device named there (a terminal, /dev/stdout) is
+// written as a stream. A file the program reads (the script being run) is
+// never replaced by its screen.
 void Console::write_screen_file() {
   const std::string& name = options_.screen_file;
-  const int fd = host::open_file(name, host::OpenFor::kReplace);
-  if (fd < 0) {
-    screen_failure_.emplace("write screen file " + name, errno_text());
-    return;
+  const std::string operation = "write screen file " + name;
+  FileStamp named;
+  if (file_stamp(name, named)) {
+    for (const FileStamp& kept : kept_files_) {
+      if (kept.device == named.device && kept.inode == named.inode) {
+        screen_failure_.emplace(operation, "is a file the program reads, which its screen does not replace");
+        return;
+      }
+    }
   }
   // A name ending in .svg or .html asks for a picture, any other the text.
   const PictureFormat format = picture_format(name);
   const std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
-  std::string failure;
-  for (std::size_t done = 0; done < dump.size();) {
-    const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
-    if (n <= 0) {
-      failure = n < 0 ? errno_text() : "nothing written";
-      break;
+  if (host::file_kind(name, true) == host::FileKind::kOther) {
+    const int fd = host::open_file(name, host::OpenFor::kAppend);
+    if (fd >= 0 && host::file_kind(fd) == host::FileKind::kOther) {
+      std::string failure;
+      for (std::size_t done = 0; done < dump.size();) {
+        const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
+        if (n <= 0) {
+          failure = n < 0 ? errno_text() : "nothing written";
+          break;
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
+      if (!failure.empty()) screen_failure_.emplace(operation, failure);
+      return;
     }
-    done += static_cast<std::size_t>(n);
+    if (fd >= 0) host::close_file(fd);  // a file took the name since: made anew below
   }
-  if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
-  if (!failure.empty()) screen_failure_.emplace("write screen file " + name, failure);
+  try {
+    TextOutput screen;
+    screen.open_replacing(name, 0666, false);
+    screen.write_text(dump);
+    screen.close();
+  } catch (const Failure& failure) {
+    screen_failure_.emplace(operation, failure.reason());
+  }
+}
+
+void Console::keep_from_screen_file(const std::string& path) {
+  FileStamp stamp;
+  if (file_stamp(path, stamp)) kept_files_.push_back(stamp);
 }
 
 std::vector<Failure> Console::write_failures() const {

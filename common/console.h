@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/terminal.h"
+#include "common/files.h"
 #include "core/failure.h"
 #include "core/screen_model.h"
 
@@ -171,6 +172,10 @@ class Console {
   /// that was lost on the way (add_write_failure): each one's failure, if it
   /// could not be written (the end's diagnostics).
   std::vector<Failure> write_failures() const;
+  /// A file the program reads (the script it runs, its own file, its
+  /// input): the screen file never replaces it, a name that leads there is
+  /// refused (write_failures).
+  void keep_from_screen_file(const std::string& path);
   /// An output beside the console (the trace) could not be written: reported
   /// at the end with the console's own, and the run ends as failed.
   void add_write_failure(Failure failure) { other_failures_.push_back(std::move(failure)); }
@@ -259,6 +264,7 @@ class Console {
   std::optional<Failure> output_failure_;  // stdout could not be written
   std::optional<Failure> screen_failure_;  // the screen file could not be written
   std::vector<Failure> other_failures_;    // other outputs lost on the way
+  std::vector<FileStamp> kept_files_;      // files the screen file never replaces
 };
 
 }  // namespace vx

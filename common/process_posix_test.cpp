@@ -10,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "common/console.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/scratch_folder_test.h"
 #include "common/text_files.h"
 #include "core/failure.h"
 
@@ -143,6 +146,34 @@ TEST(ConsoleOutput, AScreenFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(failures[0].reason(), c.reason);
   }
   ::close(null_fd);
+}
+
+// A screen file that cannot be written leaves the old one as it was (it is
+// written beside its name and renamed over it): no broken picture where a
+// good one was.
+TEST_F(ScratchFolder, AScreenFileThatFailsLeavesTheOldOne) {
+  const std::string screen = write("screen.txt", "the good old screen\n");
+  set_output_write_for_tests([](int, const char*, std::size_t size) -> long long {
+    if (size > 100) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return static_cast<long long>(size);
+  });
+  const int null_fd = ::open("/dev/null", O_WRONLY);
+  Console console(plain_console(null_fd, screen));
+  console.print_line("shown");
+  console.finish();
+  set_output_write_for_tests(nullptr);
+  ::close(null_fd);
+  const std::vector<Failure> failures = console.write_failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].reason(), "No space left on device");
+  EXPECT_EQ(read(screen), "the good old screen\n");
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(screen).parent_path()))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u) << "a temporary file was left";
 }
 
 }  // namespace

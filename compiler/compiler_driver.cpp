@@ -48,6 +48,7 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
   // "Found!".
   try {
     source_.open(input_name_, typed_);
+    console_.keep_from_screen_file(source_.path());
     console_.set_color(2, 0);
     console_.print_line("Found!");
     console_.set_color(7, 0);

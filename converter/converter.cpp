@@ -148,6 +148,7 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   std::string output_file;
   try {
     input.open(input_file, typed);
+    console.keep_from_screen_file(input.path());
     console.set_color(2, 0);
     console.print_line("Found!");
     console.set_color(7, 0);

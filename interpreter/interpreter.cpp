@@ -53,6 +53,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   // armed for the whole run: every failing operation ends here.
   try {
     script_.open(script_name_, typed_);
+    console_.keep_from_screen_file(script_.path());
     start_from_top();
     long lines_run = 0;
     const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both

@@ -122,6 +122,7 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   // no missing file), under this trap and the next.
   try {
     coc_.open(coc_name_, typed_);
+    console_.keep_from_screen_file(coc_.path());
     color(2);
     console_.print_line("Found");
     color(7);

@@ -135,6 +135,7 @@ void Runtime::open_code() {
     code_.open_program_file();
   else
     code_.open(code_path_);
+  console_.keep_from_screen_file(code_path_.empty() ? program_path() : code_path_);
   const long start = code_path_.empty() ? code_start_position() : code_start_;
   code_.seek_byte(start);
   // Room for what the code section can hold, taken once: a record is some
