@@ -125,9 +125,10 @@ void Console::print_text(std::string_view text) {
 void Console::print_line(std::string_view text) {
   print_text(text);
   new_line();
-  // On a terminal a line end shows the line at once; a pipe or a file gets
-  // its text in large pieces.
-  if (options_.terminal_output) flush();
+  // On a terminal a line end shows the line at once (where the host draws
+  // each write as it comes; else within moments, flush_if_due); a pipe or a
+  // file gets its text in large pieces.
+  if (options_.terminal_output && terminal::flush_at_line_end()) flush();
   else flush_when_full();
 }
 

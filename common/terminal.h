@@ -62,6 +62,13 @@ void note_pending_output(const PendingOutput* pending);
 void note_temporary_file(const std::string& path);
 void forget_temporary_file(const std::string& path);
 
+/// True when a line end on the terminal is written at once (POSIX). Wine's
+/// console draws writes that follow each other closely wrongly (rows drawn
+/// twice, text left out), so on Windows and in the browser the console's
+/// text goes out in bursts: within a few milliseconds (Console::flush_if_due)
+/// and before every wait.
+bool flush_at_line_end();
+
 /// What end_as_interrupted must put right on stdout, a terminal: whether
 /// text attributes were set, and whether the cursor stands at the start of a
 /// line. The console tells after every write.

@@ -184,6 +184,8 @@ void end_as_interrupted(int sig, bool line_end) {
   _exit(128 + sig);
 }
 
+bool flush_at_line_end() { return true; }
+
 void note_pending_output(const PendingOutput* pending) { g_pending_output.store(pending, std::memory_order_release); }
 
 void note_temporary_file(const std::string& path) {

@@ -51,6 +51,8 @@ void install_signal_handlers() {}
 void end_as_interrupted(int signal, bool /*line_end*/) { std::_Exit(128 + signal); }
 void note_output(bool, bool) {}
 // The page's files live in its memory and go with the run.
+bool flush_at_line_end() { return false; }
+
 void note_pending_output(const PendingOutput*) {}
 void note_temporary_file(const std::string&) {}
 void forget_temporary_file(const std::string&) {}

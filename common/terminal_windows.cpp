@@ -231,6 +231,8 @@ void write_pending_output() {
 
 }  // namespace
 
+bool flush_at_line_end() { return false; }
+
 void note_pending_output(const PendingOutput* pending) { g_pending_output.store(pending); }
 
 void note_temporary_file(const std::string& path) {
