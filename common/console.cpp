@@ -49,13 +49,14 @@ Console::Options Console::from_environment() {
 
 // ---- the output buffer ----
 
-OutputBuffer::OutputBuffer() { grow(64 * 1024); }
+// Twice what the console lets wait before it writes (flush_when_full).
+OutputBuffer::OutputBuffer() { grow(16 * 1024); }
 
 OutputBuffer::~OutputBuffer() = default;
 
 void OutputBuffer::grow(std::size_t needed) {
   const std::size_t capacity = std::max(needed, 2 * capacity_);
-  auto block = std::make_unique<char[]>(capacity);
+  auto block = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(block.get(), data_, size_);
   data_ = block.get();
   capacity_ = capacity;
