@@ -56,7 +56,7 @@ OutputBuffer::~OutputBuffer() = default;
 
 void OutputBuffer::grow(std::size_t needed) {
   const std::size_t capacity = std::max(needed, 2 * capacity_);
-  auto block = std::make_unique_for_overwrite<char[]>(capacity);
+  std::unique_ptr<char[]> block(new char[capacity]);  // filled before it is read
   if (size_ > 0) std::memcpy(block.get(), data_, size_);
   data_ = block.get();
   capacity_ = capacity;
