@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "converter/batch_translate.h"
 #include "fuzz/fuzz_host.h"
 
