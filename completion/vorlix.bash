@@ -1,8 +1,9 @@
 # bash completion for the Vorlix PL tool chain (bash-completion conventions):
 # vxi and vxc complete script names (.vx), vxlk object code names (.coc),
 # bat2vx batch file names (.bat), in any letter case, and folders; the first
-# word also --help and --version (vxi and vxc: --check, vxc: --explain), the
-# word behind --check also --format=json. Installed under each command's name.
+# word also --help and --version (vxi and vxc: --check, vxc: --explain, bat2vx:
+# --translate), the word behind --check also --format=json. Installed under each
+# command's name.
 
 _vorlix_complete()
 {
@@ -13,6 +14,7 @@ _vorlix_complete()
     case $command in
         vxi) options+=' --check' ;;
         vxc) options+=' --check --explain' ;;
+        bat2vx) options+=' --translate' ;;
     esac
     if ((cword == 1)) && [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -42,6 +42,10 @@ void report_cannot_open(const char* program, std::string_view name, std::string_
 }
 
 std::string errno_text() { return std::strerror(errno); }
+
+bool out_of_descriptors(const Failure& failure) {
+  return failure.reason() == std::strerror(EMFILE) || failure.reason() == std::strerror(ENFILE);
+}
 void report_input_ended(const char* program) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: end of input\n", program);

@@ -39,9 +39,11 @@ constexpr std::array<ProgramUsage, 4> kUsages{{
      "Joins a compiled object code file with the runtime module into a\n"
      "stand-alone program (FILE.exe). Without a name it asks for one.\n"},
     {"bat2vx",
-     "Usage: bat2vx BATCH.bat\n"
+     "Usage: bat2vx [--translate] BATCH.bat\n"
      "Turns a DOS batch file into a first Vorlix PL script BATCH.vx and opens it\n"
-     "in $VISUAL, else $EDITOR, else edit.\n"},
+     "in $VISUAL, else $EDITOR, else edit. With --translate its variables, labels,\n"
+     "if, for and call become statements of their own. An old BATCH.vx is kept\n"
+     "as BATCH.vx~.\n"},
 }};
 
 constexpr std::string_view kOptions =
@@ -79,7 +81,12 @@ std::optional<int> answer_help_or_version(std::string_view program, int argc, ch
   } else {
     return std::nullopt;
   }
-  std::fflush(stdout);
+  // Text that could not be written (a full disk, a closed descriptor) is a
+  // failure as anywhere else: one line on stderr, and no success reported.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    report_unhandled(std::string(program).c_str(), Failure("write standard output", errno_text()));
+    return kExitFailure;
+  }
   return 0;
 }
 

@@ -63,6 +63,8 @@ check "vxc --check " "B.VX a.vx c.Vx other sub folder"
 check "vxc --check --format=json a" "a.vx"
 check "vxc --explain " ""
 check "bat2vx --v" "--version"
+check "bat2vx --" "--help --translate --version"
+check "bat2vx --translate " "G.BAT f.Bat other sub folder"
 check "vxc --help " ""
 check "vxlk x.coc --" ""
 exit $fail
