@@ -69,7 +69,7 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
     line_counter_ = 0;
     error_counter_ = 0;
   } catch (const Failure& failure) {
-    if (!source_.is_open() && !typed_.empty() && !out_of_descriptors(failure))
+    if (!out_of_descriptors(failure) && !source_.is_open() && !typed_.empty())
       report_cannot_open("vxc", typed_, failure.reason());
     not_found_report();
     if (out_of_descriptors(failure)) {

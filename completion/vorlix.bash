@@ -1,10 +1,10 @@
 # bash completion for the Vorlix PL tool chain (bash-completion conventions):
 # vxi and vxc complete script names (.vx), vxlk object code names (.coc),
 # bat2vx batch file names (.bat), in any letter case, and folders; the first
-# word also --help and --version (vxi and vxc: --check, vxc: --explain,
-# bat2vx: --translate, then a name), the word behind --check also
-# --format=json. vxls, the language server, takes no files: --help, --version
-# and --stdio. Installed under each command's name.
+# word also --help and --version (vxi and vxc: --check, vxc: --explain, bat2vx:
+# --translate), the word behind --check also --format=json. vxls, the language
+# server, takes no files: --help, --version and --stdio. Installed under each
+# command's name.
 
 _vorlix_complete()
 {

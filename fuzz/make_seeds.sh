@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:?usage: make_seeds.sh BUILD}" && pwd)
 seeds=$build/seeds
-targets=(to_number field_scanner interpreter translator script_check linker_header runtime_records converter batch_translation language_server script_edits)
+targets=(to_number field_scanner interpreter translator script_check linker_header runtime_records converter
+  batch_translation language_server script_edits)
 rm -rf "$seeds"
 for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 

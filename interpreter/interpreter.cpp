@@ -71,11 +71,14 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
-    if (diagnostics_ && line_number() > 0) report_failed_line(failure);
-    else if (out_of_descriptors(failure)) report_unhandled("vxi", failure);
-    // The script itself cannot be opened: its name and why.
-    else if (diagnostics_ && line_number() == 0 && script_.path().empty() && !typed_.empty())
+    if (diagnostics_ && line_number() > 0) {
+      report_failed_line(failure);
+    } else if (out_of_descriptors(failure)) {
+      report_unhandled("vxi", failure);
+    } else if (diagnostics_ && script_.path().empty() && !typed_.empty()) {
+      // The script itself cannot be opened: its name and why.
       report_cannot_open("vxi", typed_, failure.reason());
+    }
     return kExitFailure;
   }
 }

@@ -138,7 +138,7 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
   } catch (const Failure& failure) {
-    if (!coc_.is_open() && !out_of_descriptors(failure))
+    if (!out_of_descriptors(failure) && !coc_.is_open())
       report_cannot_open("vxlk", typed_.empty() ? coc_name_ : typed_, failure.reason());
     output_.abandon();
     const int status = coc_file_trap();
@@ -160,9 +160,9 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
   } catch (const Failure& failure) {
-    // A module that cannot be opened is named with the reason; one refused
-    // for its missing seal was named when it was refused.
-    if (!module_found && !out_of_descriptors(failure) && !failure.operation().starts_with("runtime module "))
+    // A module that cannot be opened is named here; the refusal of an
+    // unsealed one named itself already.
+    if (!out_of_descriptors(failure) && !module_found && !failure.operation().starts_with("runtime module "))
       report_cannot_open("vxlk", runtime_module_, failure.reason());
     output_.abandon();  // no half-made executable waits beside the name during the prompt
     if (out_of_descriptors(failure)) {
