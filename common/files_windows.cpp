@@ -65,6 +65,7 @@ int open_wide(const std::wstring& name, OpenFor how) {
     case OpenFor::kReadNoWait:  // opening waits for nothing here
       return ::_wopen(name.c_str(), _O_RDONLY | kAlways);
     case OpenFor::kAppend:
+    case OpenFor::kAppendNoLink:
       return ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | kAlways, _S_IREAD | _S_IWRITE);
     case OpenFor::kReplace:
       return ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | kAlways, _S_IREAD | _S_IWRITE);

@@ -83,6 +83,11 @@ void report_unhandled(const char* program, const Failure& failure);
 
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();
+
+/// True when the failure's cause is that no file descriptor was left (the
+/// process's limit or the system's): a report that says "not found" then
+/// names the real cause on stderr too (report_unhandled).
+bool out_of_descriptors(const Failure& failure);
 /// Writes "program: end of input" to stderr.
 void report_input_ended(const char* program);
 
