@@ -16,6 +16,7 @@
 #include "common/files.h"
 #include "common/host_files.h"
 #include "common/paths.h"
+#include "common/terminal.h"
 #include "core/failure.h"
 #include "core/number_text.h"
 
