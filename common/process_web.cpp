@@ -16,7 +16,7 @@
 #include "core/failure.h"
 
 // The browser's file system has no copy of its own: the copy of a file
-// (files_posix.cpp) falls back to reading and writing, as on a kernel
+// (files_linux.cpp) falls back to reading and writing, as on a kernel
 // without the call.
 extern "C" ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
   errno = ENOSYS;

@@ -205,8 +205,10 @@ void Checker::print(const Statement& s, const StatementInfo& row) {
                  keyword + (row.kind == vx::Statement::kEchoLine ? ". prints an empty line" : ". prints one blank"));
     return;
   }
-  // A declared variable written into the text is printed as written.
+  // A declared variable written into the text is printed as written. A text
+  // with several names in brackets lists them (a usage line): meant so.
   const std::string_view literal = s.from(length + 2);
+  if (std::count(literal.begin(), literal.end(), '[') > 1) return;
   for (std::size_t open = literal.find('['); open != std::string_view::npos; open = literal.find('[', open + 1)) {
     const std::size_t close = literal.find(']', open);
     if (close == std::string_view::npos) break;

@@ -277,6 +277,7 @@ TEST(ScriptCheck, CorrectScriptsGiveNothing) {
       "DEC [r]\nCALCVAR [r]='10'-'4'*'2'\nCALCVAR [r]=[r]/'3'\nIF [r]='x' ECHOLN never",
       "DEC [i]\nINPUT [i]\nCALCVAR [i]=[i]+'1'\nIF [i]=' 40' ECHOLN forty",
       "DEC [a]\nIF [a]='' DEC [b]\nECHOLN [b]",  // a DEC an IF guards declares too
+      "DEC [debug],[clean]\nECHOLN build.bat [debug] [clean]",  // a usage line lists its options
   };
   for (const char* script : scripts) {
     const ScriptCheck check = check_script(split(script));
