@@ -34,7 +34,15 @@ void report_unhandled(const char* program, const Failure& failure) {
                failure.reason().c_str());
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+#ifdef _WIN32
+  // A file another program holds open without sharing it (files_windows.cpp
+  // gives EBUSY for it): in the words Windows users know, where the C
+  // library would say "Permission denied".
+  if (errno == EBUSY) return kFileInUse;
+#endif
+  return std::strerror(errno);
+}
 void report_input_ended(const char* program) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: end of input\n", program);

@@ -83,6 +83,10 @@ void report_unhandled(const char* program, const Failure& failure);
 
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();
+
+/// Windows: why a file that another program holds open cannot be opened,
+/// replaced or deleted (a sharing violation).
+inline constexpr const char* kFileInUse = "the file is in use by another program";
 /// Writes "program: end of input" to stderr.
 void report_input_ended(const char* program);
 

@@ -16,8 +16,8 @@ std::string_view tool_chain_version();
 /// empty for any other name.
 std::string_view usage_text(std::string_view program);
 
-/// The answer when the command line is exactly `program --help` or
-/// `program --version`: the text is written to stdout and the exit status (0)
+/// The answer when the command line is exactly `program --help` (on Windows
+/// also `program /?`) or `program --version`: the text is written to stdout and the exit status (0)
 /// returned. Nothing for any other command line, which keeps its meaning.
 std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
+
 namespace vx::host {
 
 /// UTF-8 text as UTF-16; bytes that are no UTF-8 become U+FFFD.
@@ -39,7 +41,8 @@ inline std::string windows_error_text(DWORD code) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: case ERROR_INVALID_DRIVE:
       return std::strerror(ENOENT);
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: return std::strerror(EACCES);
+    case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return kFileInUse;
     case ERROR_BAD_EXE_FORMAT: case ERROR_EXE_MACHINE_TYPE_MISMATCH: return std::strerror(ENOEXEC);
     case ERROR_DIRECTORY: return std::strerror(ENOTDIR);
     default: break;
