@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "common/terminal.h"
+#include "common/terminal_windows.h"
 
-#include "common/drawing_commands.h"
-#include "common/key_decoder.h"
 #include "common/wide_text_windows.h"
+#include "core/drawing_commands.h"
+#include "core/key_decoder.h"
 
 namespace vx::terminal {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
+#include "core/failure.h"
 
 namespace vx::host {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "common/failure.h"
 #include "common/web_host.h"
+#include "core/failure.h"
 
 int vx_main_vxi(int argc, char** argv);
 int vx_main_vxc(int argc, char** argv);

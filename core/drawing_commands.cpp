@@ -1,5 +1,5 @@
 // The console model's escape sequences read back as drawing commands.
-#include "common/drawing_commands.h"
+#include "core/drawing_commands.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 // The Windows command line's quoting, a table of arguments and their form;
 // its split, a table of lines and their arguments, which on Windows the
 // system's own split gives too.
-#include "common/command_line.h"
+#include "core/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@
 #include <windows.h>
 // after windows.h
 #include <shellapi.h>
-
-#include "common/wide_text_windows.h"
 #endif
 
 namespace vx {
@@ -102,13 +100,26 @@ TEST(WindowsCommandLine, QuotedArgumentsSplitBackIntoThemselves) {
 // The table's lines split by the system (SHELL32, which the programs do not
 // load for it) give the same words.
 TEST(WindowsCommandLine, SplitsAsTheSystemDoes) {
+  const auto wide = [](const std::string& text) {
+    std::wstring out(text.size(), L'\0');
+    out.resize(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                              out.data(), static_cast<int>(out.size()))));
+    return out;
+  };
+  const auto utf8 = [](const wchar_t* text) {
+    const int length = static_cast<int>(std::wcslen(text));
+    std::string out(4 * static_cast<std::size_t>(length), '\0');
+    out.resize(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(),
+                                                              static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+  };
   for (const auto& c : kSplitCases) {
     SCOPED_TRACE(c.line);
     int count = 0;
-    wchar_t** words = ::CommandLineToArgvW(host::to_wide(c.line).c_str(), &count);
+    wchar_t** words = ::CommandLineToArgvW(wide(c.line).c_str(), &count);
     ASSERT_NE(words, nullptr);
     Words system;
-    for (int i = 0; i < count; ++i) system.push_back(host::to_utf8(words[i]));
+    for (int i = 0; i < count; ++i) system.push_back(utf8(words[i]));
     ::LocalFree(words);
     EXPECT_EQ(split_windows_command_line(c.line), system);
   }
