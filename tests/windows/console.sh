@@ -116,4 +116,18 @@ for script in hello count colors menu screen; do
     fi
   done
 done
+
+# The compiler's and the linker's reports on one console: vxc.exe starts
+# vxlk.exe, which draws on from where vxc's report stands.
+mkdir -p "$TERM_SCRATCH/compile-linux" "$TERM_SCRATCH/compile-win"
+cp "$examples/hello.vx" "$TERM_SCRATCH/compile-linux/"
+cp "$examples/hello.vx" "$TERM_SCRATCH/compile-win/"
+screen_of compile-vxc none "cd compile-linux && '$linux/vxc' hello.vx"
+screen_of compile-vxc.exe none "cd compile-win && '$wine' '$bin/vxc.exe' hello.vx"
+if python3 "$here/../terminal/screen_cells.py" --compare "$TERM_SCRATCH/compile-vxc.cells" "$TERM_SCRATCH/compile-vxc.exe.cells"; then
+  echo "ok vxc hello.vx (vxc.exe)"
+else
+  echo "FAIL vxc hello.vx: the screen of vxc.exe differs from the Linux program's (above: Linux, below: Windows)"
+  failed=1
+fi
 exit $failed
