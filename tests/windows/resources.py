@@ -4,7 +4,8 @@ vxc.exe, vxlk.exe, bat2vx.exe, vxrun10.lib: the Windows build's, or the
 runtime module the Linux build makes beside its own) carries, in
 the resource section of its PE file, a manifest (long path aware, UTF-8 as the
 process code page, Windows 10 and 11, no elevation) and a version resource
-(product, version, description, file name). A small reader of the PE format:
+(product, version, description, file name), and no symbols (the files a user
+downloads are stripped). A small reader of the PE format: the file header,
 sections, the resource directory, the version block's tree."""
 import os
 import struct
@@ -18,6 +19,12 @@ DESCRIPTIONS = {
     "bat2vx.exe": "Vorlix PL batch file converter",
     "vxrun10.lib": "Vorlix PL runtime module: a program made by the Vorlix PL tool chain",
 }
+
+
+def symbol_count(data):
+    """The number of COFF symbols the PE file carries (0 when stripped)."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<I", data, pe + 4 + 12)[0]
 
 
 def resources(data):
@@ -99,9 +106,12 @@ def check(path, description, version):
     problems = []
     try:
         with open(path, "rb") as f:
-            found = resources(f.read())
+            data = f.read()
+        found = resources(data)
     except (OSError, ValueError, struct.error) as error:
         return [f"cannot read its resources: {error}"]
+    if symbol_count(data):
+        problems.append(f"not stripped: {symbol_count(data)} symbols")
     manifest = found.get((RT_MANIFEST, 1), b"").decode("utf-8", "replace")
     if not manifest:
         problems.append("no manifest (RT_MANIFEST 1)")
@@ -135,7 +145,7 @@ def main():
         for problem in problems:
             print(f"FAIL {path}: {problem}")
         if not problems:
-            print(f"ok {path}: manifest and version {version}")
+            print(f"ok {path}: manifest, version {version}, no symbols")
         failed |= bool(problems)
     sys.exit(1 if failed else 0)
 
