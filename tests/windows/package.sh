@@ -15,10 +15,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
+for tool in makensis mandoc; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: the Windows package needs $tool (Debian: nsis, mandoc)"; exit 77; }
+done
 cmake --build "$build" --target package >"$work/package.log" 2>&1 || { cat "$work/package.log"; exit 1; }
 name=$(cd "$build" && ls vorlix-*-windows.zip | sed 's/\.zip$//')
 zip=$build/$name.zip setup=$build/$name-setup.exe
-[ -f "$setup" ] || { echo "FAIL: no installer (is makensis there? Debian: nsis)"; exit 1; }
+[ -f "$setup" ] || { echo "FAIL: no installer"; exit 1; }
 
 # ---- the zip ----
 python3 - "$zip" "$name" "$build/bin" <<'PY' || failed=1
