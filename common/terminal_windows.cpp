@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,10 @@ bool write_console(HANDLE out, std::string_view text) {
 // the last row included); the cursor is set once at the end of each write.
 class ScreenBuffer {
  public:
-  // False when the console took nothing (it went away).
+  // False when the console took nothing (it went away). One draw at a time:
+  // the Ctrl-C handler, on a thread of its own, may draw what is pending.
   bool draw(HANDLE out, std::string_view bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!::GetConsoleScreenBufferInfo(out, &info)) return false;
     if (!own_attributes_known_) {
@@ -223,6 +226,7 @@ class ScreenBuffer {
   int x_ = 0, y_ = 0;
   std::string pending_;  // an escape sequence cut short by the end of a write
   std::vector<CHAR_INFO> cells_;
+  std::mutex mutex_;
 };
 
 ScreenBuffer g_screen;
