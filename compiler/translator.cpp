@@ -1,12 +1,15 @@
-// Statement recognition and the shape checks of the compiler. Only the
-// positions the limited scans leave behind and their failure flags decide;
-// the fields they take are never used, and nothing is looked up or evaluated.
+// Statement recognition and the checks of the compiler. A statement's
+// operand is walked by its layout (language/operand_layout.h) as compiled
+// programs take it apart, so that what the compiler accepts the runtime
+// module can read; only where the limited scans stop and whether they fail
+// decide, the fields they take are never used, and nothing is looked up or
+// evaluated. The row's demand asks for what the walk does not.
 #include "compiler/translator.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "core/field_scanner.h"
+#include "language/operand_layout.h"
 
 namespace vx {
 
@@ -26,126 +29,77 @@ const StatementInfo* match_keyword(std::string_view text) {
 bool has_column(std::string_view text, int column) {
   return column >= 1 && static_cast<std::size_t>(column) <= text.size();
 }
-bool column_is(std::string_view text, int column, char c) {
-  return has_column(text, column) && text[static_cast<std::size_t>(column - 1)] == c;
-}
 std::string_view from_column(std::string_view text, int column) {
   return has_column(text, column) ? text.substr(static_cast<std::size_t>(column - 1))
                                   : std::string_view();
 }
 
-// A limited scan from `position` for `delimiter`; false when it failed.
-bool scan(std::string_view text, int& position, char delimiter) {
-  bool failed = false;
-  scan_field_limited_view(text, position, delimiter, failed);
-  return !failed;
-}
-
-// The check of an argument that may be a variable: when its column holds
-// "[", the "]" must follow within the scan's reach.
-bool variable_closes(std::string_view text, int column) {
-  if (!column_is(text, column, '[')) return true;
-  int position = column + 1;
-  return scan(text, position, ']');
-}
-
 using Check = std::optional<StatementError>;
 constexpr Check kAccepted = std::nullopt;
 
-// DEC [a],[b],[d]: after each "]" a "," means that another name follows,
-// whose "[" is taken to stand right behind the ",".
-Check check_declaration_list(std::string_view text, int argument_column) {
-  int position = argument_column + 1;
-  for (;;) {
-    if (!scan(text, position, ']')) return StatementError::kSyntax;
-    position += 2;
-    if (!column_is(text, position - 2, ',')) return kAccepted;
-  }
-}
+// What the compiler keeps of the walk of an operand: where an IF's guarded
+// statement begins, and whether its second operand was one the compiled
+// program does not read (neither quoted nor a name).
+struct CheckedOperand {
+  std::size_t rest_index = 0;
+  bool unread_second = false;
 
-// LET [a]=[b] or LET [a]=text; the sign between them is not examined.
-Check check_assignment(std::string_view text, int argument_column) {
-  int position = argument_column + 1;
-  if (!scan(text, position, ']')) return StatementError::kSyntax;
-  position += 2;
-  if (column_is(text, position - 1, '['))
-    return scan(text, position, ']') ? kAccepted : Check(StatementError::kSyntax);
-  if (!has_column(text, position - 1)) return StatementError::kMissingValue;
+  void name(std::string_view, char) {}
+  void literal(std::string_view, Literal, char) {}
+  void dot() {}
+  void nothing() {}
+  void first_name(std::string_view) { unread_second = true; }
+  void negated() {}
+  void rest(std::size_t index) { rest_index = index; }
+};
+
+// The operand of `row` in `text` (the line from the keyword on) walked as
+// the compiled program takes it apart; only whether its scans find their
+// delimiters decides, the fields found are not used.
+Check walk(const StatementInfo& row, std::string_view text, CheckedOperand& operand) {
+  const char missing = walk_operand(row.layout, kCompiledDialect, text, row.operand_column - 1, operand);
+  if (missing == kNoValue) return StatementError::kMissingValue;
+  if (missing || operand.unread_second) return StatementError::kSyntax;
   return kAccepted;
 }
 
-// CALCVAR [x]=[a]+'1'...: the target, one sign, then operands each one
-// column behind the last; the operator characters are not examined. The
-// loop runs while the last scan stopped short of the end of the text, so
-// two or more characters behind the last operand ask for another one.
-Check check_expression(std::string_view text, int argument_column) {
-  int position = argument_column + 1;
-  if (!scan(text, position, ']')) return StatementError::kSyntax;
-  position += 2;
-  // Whether the first operand opens with "[" is not tested.
-  if (!scan(text, position, column_is(text, position - 1, '\'') ? '\'' : ']'))
-    return StatementError::kSyntax;
-  do {
-    position += 2;
-    if (!scan(text, position, column_is(text, position - 1, '[') ? ']' : '\''))
-      return StatementError::kSyntax;
-  } while (static_cast<std::size_t>(position) < text.size());
+// What the compiler asks beyond the walk.
+Check check_demand(const StatementInfo& row, std::string_view text) {
+  const int operand_column = row.operand_column;
+  switch (row.demand) {
+    case Demand::kNothing: return kAccepted;
+    case Demand::kTextBehindKeyword:
+      return has_column(text, static_cast<int>(row.keyword.size()) + 1) ? kAccepted
+                                                                        : Check(StatementError::kMissingValue);
+    case Demand::kBracketFirst:
+      return has_column(text, operand_column) && text[static_cast<std::size_t>(operand_column - 1)] == '['
+                 ? kAccepted
+                 : Check(StatementError::kSyntax);
+    case Demand::kOperand:
+      return has_column(text, operand_column) ? kAccepted : Check(StatementError::kMissingValue);
+  }
   return kAccepted;
 }
 
 // IF [a]=[b] rest, IF [a]='text' rest, IF NOT [a]=... rest. On success
-// `condition` gets the columns from 4 up to the second operand's closing
-// delimiter, and `rest_column` the column where the rest begins.
-Check take_condition(std::string_view text, std::string_view& condition, int& rest_column) {
-  constexpr int kConditionColumn = 4;
-  int position = kConditionColumn + 1;
-  if (begins_with_keyword(from_column(text, kConditionColumn), "NOT")) position = kConditionColumn + 5;
-  if (!scan(text, position, ']')) return StatementError::kSyntax;
-  position += 2;
-  // The sign between the operands is not examined.
-  char close;
-  if (column_is(text, position - 1, '\''))
-    close = '\'';
-  else if (column_is(text, position - 1, '['))
-    close = ']';
-  else
-    return StatementError::kSyntax;
-  if (!scan(text, position, close)) return StatementError::kSyntax;
-  // The closing delimiter stands at position - 1.
-  condition = text.substr(kConditionColumn - 1, static_cast<std::size_t>(position - kConditionColumn));
-  // Exactly one character behind the condition is skipped, whatever it is.
-  rest_column = position + 1;
+// `condition` gets the operand up to the second operand's closing
+// delimiter, and `rest_index` the index where the rest begins: exactly one
+// character behind the condition is skipped, whatever it is.
+Check take_condition(const StatementInfo& row, std::string_view text, std::string_view& condition,
+                     std::size_t& rest_index) {
+  CheckedOperand operand;
+  if (Check error = walk(row, text, operand)) return error;
+  const auto operand_start = static_cast<std::size_t>(row.operand_column - 1);
+  condition = text.substr(operand_start, operand.rest_index - operand_start);
+  rest_index = operand.rest_index + 1;
   return kAccepted;
 }
 
 // The checks of one statement whose keyword has been recognised.
 Check check_shape(const StatementInfo& row, std::string_view text) {
-  const int keyword_length = static_cast<int>(row.keyword.size());
-  const int argument_column = keyword_length + 2;
-  switch (row.shape) {
-    case Shape::kPrint:
-      if (!variable_closes(text, argument_column)) return StatementError::kSyntax;
-      if (from_column(text, keyword_length + 1).empty()) return StatementError::kMissingValue;
-      return kAccepted;
-    case Shape::kInput:
-      if (!column_is(text, argument_column, '[')) return StatementError::kSyntax;
-      return variable_closes(text, argument_column) ? kAccepted : Check(StatementError::kSyntax);
-    case Shape::kDeclarationList: return check_declaration_list(text, argument_column);
-    case Shape::kOptionalVariable:
-      return variable_closes(text, argument_column) ? kAccepted : Check(StatementError::kSyntax);
-    case Shape::kNumber:
-      if (column_is(text, argument_column, '['))
-        return variable_closes(text, argument_column) ? kAccepted : Check(StatementError::kSyntax);
-      return has_column(text, argument_column) ? kAccepted : Check(StatementError::kMissingValue);
-    case Shape::kAssignment: return check_assignment(text, argument_column);
-    case Shape::kExpression: return check_expression(text, argument_column);
-    case Shape::kCondition:  // taken apart by take_condition
-    case Shape::kFree:
-    case Shape::kEnd:
-    case Shape::kLabel:
-    case Shape::kComment: return kAccepted;
-  }
-  return kAccepted;
+  CheckedOperand operand;
+  if (Check error = walk(row, text, operand)) return error;
+  return check_demand(row, text);
 }
 
 void fail(Translation& translation, StatementError error) {
@@ -192,23 +146,24 @@ void translate_statement(std::string_view line, Translation& translation) {
       return;
     }
     const StatementInfo* row = match_keyword(text);
-    if (row && row->shape == Shape::kCondition) {
+    if (row && row->role == Role::kCondition) {
       std::string_view condition;
-      int rest_column = 0;
-      if (Check error = take_condition(text, condition, rest_column)) {
+      std::size_t rest_index = 0;
+      if (Check error = take_condition(*row, text, condition, rest_index)) {
         translation.line = text;
         return fail(translation, *error);
       }
       translation.conditions.push_back(condition);
-      start = std::min(line.size(), start + static_cast<std::size_t>(rest_column - 1));
+      start = std::min(line.size(), start + rest_index);
       continue;
     }
     translation.line = text;
     if (!row) return fail(translation, StatementError::kUnknown);
     if (Check error = check_shape(*row, text)) return fail(translation, *error);
 
-    switch (row->shape) {
-      case Shape::kEnd:
+    switch (row->role) {
+      case Role::kEnd:
+        if (row->kind != Statement::kEnd) break;  // HALT and EXIT write their records
         if (translation.conditions.empty()) {
           translation.result = Translation::Result::kEnd;
         } else {
@@ -219,20 +174,20 @@ void translate_statement(std::string_view line, Translation& translation) {
           translation.result = Translation::Result::kCodeRecord;
           translation.kind = Statement::kStop;
         }
-        break;
-      case Shape::kComment: translation.result = Translation::Result::kNothing; break;
-      case Shape::kLabel:
+        return;
+      case Role::kComment: translation.result = Translation::Result::kNothing; return;
+      case Role::kLabel:
         translation.result = Translation::Result::kLabelRecord;
         translation.operand = text;
-        break;
-      default: {
-        translation.result = Translation::Result::kCodeRecord;
-        translation.kind = row->kind;
-        const int column = row->operand_column;
-        if (column > 0) translation.operand = from_column(text, column);
-        break;
-      }
+        return;
+      case Role::kAction:
+      case Role::kCondition:
+      case Role::kJump: break;
     }
+    translation.result = Translation::Result::kCodeRecord;
+    translation.kind = row->kind;
+    const int column = row->operand_column;
+    if (column > 0) translation.operand = from_column(text, column);
     return;
   }
 }

@@ -20,13 +20,6 @@ constexpr auto kKeywordIndex =
     index_keywords(kStatements, [](const StatementInfo& row) { return row.interpreted; });
 constexpr std::size_t kNoKeyword = kStatements.size();
 
-// Statements during which the script file may be changed by someone else.
-constexpr std::uint32_t kMayChangeFiles = 1u << static_cast<int>(Statement::kShell) |
-                                          1u << static_cast<int>(Statement::kInput) |
-                                          1u << static_cast<int>(Statement::kPause);
-static_assert(kStatements.size() <= 32);
-bool may_change_files(Statement kind) { return (kMayChangeFiles >> static_cast<int>(kind)) & 1u; }
-
 }  // namespace
 
 Interpreter::Interpreter(Console& console, StatementEngine::CommandRunner run_command)
@@ -148,7 +141,7 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
     switch (engine_.run(program, i)) {
       case Outcome::kNext:
       case Outcome::kMalformed:
-        if (may_change_files(s.kind)) script_.check_next_open();
+        if (statement_info(s.kind).may_change_files) script_.check_next_open();
         return Flow::kNext;
       case Outcome::kEnd: return Flow::kEnd;
       case Outcome::kJump:

@@ -1,14 +1,11 @@
 // The statements of the script language and what they do.
 //
-// Operands are taken apart by fixed positions: position 1 is the operand
-// column of the statement (see language/statement_table.h), so ECHOLN reads
-// "[" at 2 and its name from 3, TEXT its "[" at 1 and its name from 2.
+// Operands are taken apart by their layout (language/operand_layout.h).
 // Decoding does every scan of a statement once; where each operand stands
 // depends on the text alone, never on the variables, so running the decoded
 // statement does what scanning it anew each time would do.
 #include "language/statement_engine.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -20,13 +17,6 @@
 namespace vx {
 
 namespace {
-
-// Thrown while decoding: a scan found no delimiter.
-struct MissingDelimiter {
-  char delimiter;
-};
-
-constexpr int kNone = -1;  // "no character at that position"
 
 using Form = DecodedOperand::Form;
 
@@ -41,54 +31,27 @@ float to_single(double x) {
 
 }  // namespace
 
-// Takes one statement's operand apart: text[base + p - 1] is position p.
-// Every operand found is appended to the program; a scan that finds no
-// delimiter throws MissingDelimiter.
+// Receives what the walk of a statement's operand finds (walk_operand) and
+// appends it to the program as the statement's operands.
 class StatementEngine::Decoder {
  public:
-  Decoder(const Dialect& dialect, std::string_view text, int base, DecodedProgram& program,
-          std::size_t statement)
-      : dialect_(dialect), text_(text), base_(base), program_(program), statement_(statement) {}
+  Decoder(std::string_view text, DecodedProgram& program, std::size_t statement)
+      : text_(text), program_(program), statement_(statement) {}
 
-  int at(int p) const {
-    long i = static_cast<long>(base_) + p - 1;
-    if (i < 0 || i >= static_cast<long>(text_.size())) return kNone;
-    return static_cast<unsigned char>(text_[static_cast<std::size_t>(i)]);
+  void name(std::string_view name, char mark) { add(Form::kVariable, name).mark = mark; }
+  void literal(std::string_view text, Literal kind, char mark) {
+    DecodedOperand& operand = add(Form::kLiteral, text);
+    operand.mark = mark;
+    if (kind != Literal::kText) operand.number = to_number(text);
+    if (kind == Literal::kComparison) operand.whole = is_whole_number_text(text);
   }
-  // The operand from position p to its end ("" when p lies behind it).
-  std::string_view from(int p) const {
-    long i = static_cast<long>(base_) + p - 1;
-    if (i < 0) i = 0;
-    if (i >= static_cast<long>(text_.size())) return {};
-    return text_.substr(static_cast<std::size_t>(i));
-  }
-  int length() const { return static_cast<int>(text_.size()) - base_; }
-  // Where position p stands in the text, kept within it.
-  std::size_t index_of(int p) const {
-    const long i = static_cast<long>(base_) + p - 1;
-    return static_cast<std::size_t>(std::clamp<long>(i, 0, static_cast<long>(text_.size())));
-  }
+  void dot() { add(Form::kDot); }
+  void nothing() { add(Form::kNothing); }
+  void first_name(std::string_view first) { add(Form::kFirstName, first); }
+  void negated() { program_.statement(statement_).negated = true; }
+  void rest(std::size_t index) { program_.statement(statement_).start = static_cast<std::uint32_t>(index); }
 
-  // The field from `position` up to `delimiter`; the position moves behind it.
-  std::string_view scan(int& position, char delimiter) {
-    int text_position = base_ + position;
-    std::string_view field;
-    if (dialect_.limited_scan) {
-      bool failed = false;
-      field = scan_field_limited_view(text_, text_position, delimiter, failed);
-      if (failed) throw MissingDelimiter{delimiter};
-    } else {
-      // The open-ended form (scan_field_view), its failure caught here.
-      const std::size_t start = text_position < 1 ? 0 : static_cast<std::size_t>(text_position - 1);
-      const std::size_t found = start < text_.size() ? text_.find(delimiter, start) : std::string_view::npos;
-      if (found == std::string_view::npos) throw MissingDelimiter{delimiter};
-      field = text_.substr(start, found - start);
-      text_position = static_cast<int>(found) + 2;
-    }
-    position = text_position - base_;
-    return field;
-  }
-
+ private:
   // `text` lies in the statement's text, or has no place (a default view).
   DecodedOperand& add(Form form, std::string_view text = {}) {
     DecodedOperand& operand = program_.add_operand(statement_);
@@ -99,154 +62,11 @@ class StatementEngine::Decoder {
     }
     return operand;
   }
-  void variable(int& position) { add(Form::kVariable, scan(position, ']')); }
-  // A literal that the statement takes as a number.
-  void number_literal(std::string_view text) { add(Form::kLiteral, text).number = to_number(text); }
-  // "[" at 1 names a variable, else the number text from `literal_from`.
-  void number_operand(int literal_from) {
-    if (at(1) == '[') {
-      int position = 2;
-      variable(position);
-    } else {
-      number_literal(from(literal_from));
-    }
-  }
-  // An operand of CALCVAR or LINKVAR at `position` (its first character
-  // behind the opening mark): a quoted text up to "'", else a name up to "]".
-  void calculation_operand(int& position, bool quoted, bool counting, char mark) {
-    if (quoted) {
-      const std::string_view literal = scan(position, '\'');
-      DecodedOperand& operand = add(Form::kLiteral, literal);
-      if (counting) operand.number = to_number(literal);
-      operand.mark = mark;
-    } else {
-      add(Form::kVariable, scan(position, ']')).mark = mark;
-    }
-  }
 
-  void decode(Statement kind);
-
- private:
-  const Dialect& dialect_;
   std::string_view text_;
-  int base_;
   DecodedProgram& program_;
   std::size_t statement_;  // the index of the statement being decoded
 };
-
-void StatementEngine::Decoder::decode(Statement kind) {
-  switch (kind) {
-    // ECHOLN / ECHO: "[" at 2: a variable; "." at 1: the dot form; else the
-    // text from 2.
-    case Statement::kEchoLine:
-    case Statement::kEcho:
-      if (at(2) == '[') {
-        int position = 3;
-        variable(position);
-      } else if (at(1) == '.') {
-        add(Form::kDot);
-      } else {
-        add(Form::kLiteral, from(2));
-      }
-      break;
-    // INPUT [name]: the name from 2, whatever stands at 1.
-    case Statement::kInput: {
-      int position = 2;
-      variable(position);
-      break;
-    }
-    // DEC [a],[b],...: each name starts two characters behind the comma.
-    case Statement::kDeclare: {
-      int position = 2;
-      do {
-        variable(position);
-        position += 2;
-      } while (at(position - 2) == ',');
-      break;
-    }
-    case Statement::kPause:
-    case Statement::kClear: number_operand(1); break;
-    case Statement::kShell:
-      if (at(1) == '[') {
-        int position = 2;
-        variable(position);
-      } else {
-        add(Form::kLiteral, from(1));
-      }
-      break;
-    case Statement::kText:
-    case Statement::kBack:
-    case Statement::kColumn:
-    case Statement::kRow: number_operand(dialect_.number_from_separator ? 0 : 1); break;
-    // IF [name] 'text' ... | IF [name] [other] ... | IF NOT ...
-    case Statement::kIf: {
-      int position = 2;
-      if (begins_with_keyword(from(1), "NOT")) {
-        program_.statement(statement_).negated = true;
-        position = 6;
-      }
-      const std::string_view first = scan(position, ']');
-      add(Form::kVariable, first);
-      position += 2;
-      const int opening = at(position - 1);
-      if (opening == '\'') {
-        const std::string_view text = scan(position, '\'');
-        DecodedOperand& literal = add(Form::kLiteral, text);
-        literal.number = to_number(text);
-        literal.whole = is_whole_number_text(text);
-      } else if (opening == '[' || dialect_.if_reads_any_second_name) {
-        variable(position);
-      } else {
-        add(Form::kFirstName, first);
-      }
-      if (dialect_.if_skips_separator) ++position;
-      program_.statement(statement_).start = static_cast<std::uint32_t>(index_of(position));
-      break;
-    }
-    // LET [target] [source] | LET [target] text
-    case Statement::kLet: {
-      int position = 2;
-      variable(position);
-      position += 2;
-      const int first = at(position - 1);
-      if (first == '[') {
-        variable(position);
-      } else if (first == kNone) {
-        if (dialect_.let_needs_value) throw MissingDelimiter{'\x01'};  // no delimiter missing, but malformed
-        add(Form::kNothing);
-      } else {
-        add(Form::kLiteral, from(position - 1));
-      }
-      break;
-    }
-    // CALCVAR and LINKVAR [target] operand mark operand ...: the first
-    // operand is quoted when it opens with "'", a later one when it does not
-    // open with "["; the loop ends when the position reaches the length.
-    case Statement::kCalc:
-    case Statement::kLink: {
-      const bool counting = kind == Statement::kCalc;
-      int position = 2;
-      variable(position);
-      position += 2;
-      calculation_operand(position, at(position - 1) == '\'', counting, 0);
-      do {
-        position += 2;
-        const char mark = static_cast<char>(at(position - 2));
-        calculation_operand(position, at(position - 1) != '[', counting, mark);
-      } while (position < length());
-      break;
-    }
-    case Statement::kGoto:  // the label: the operand from 1
-      program_.statement(statement_).start = static_cast<std::uint32_t>(index_of(1));
-      break;
-    case Statement::kBeep:
-    case Statement::kHalt:
-    case Statement::kStop:
-    case Statement::kEnd:
-    case Statement::kLabel:
-    case Statement::kRemark: break;
-  }
-}
 
 StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
                                  CommandRunner run_command)
@@ -264,12 +84,8 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
 std::size_t StatementEngine::decode(Statement kind, std::string_view text, int base,
                                     DecodedProgram& program) {
   const std::size_t index = program.add_statement(kind, text);
-  Decoder decoder(dialect_, text, base, program, index);
-  try {
-    decoder.decode(kind);
-  } catch (const MissingDelimiter& missing) {
-    program.statement(index).fails = missing.delimiter;
-  }
+  Decoder decoder(text, program, index);
+  program.statement(index).fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -337,8 +153,9 @@ Outcome StatementEngine::fail(const DecodedStatement& statement) {
   return Outcome::kMalformed;
 }
 
-// Each statement's handler returns the statement's outcome; the common ones
-// are reached from here without a frame of their own.
+// Each statement's handler returns the statement's outcome. Every kind has
+// its case and there is no default: a kind without one does not compile
+// (-Werror=switch, language/CMakeLists.txt).
 Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
   DecodedStatement& s = program.statement(index);
   DecodedOperand* operands = program.operands(index);
@@ -355,49 +172,64 @@ Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
     case Statement::kEnd: return Outcome::kEnd;
     case Statement::kLabel:
     case Statement::kRemark: return Outcome::kNext;
-    default: return run_other(s, operands);
-  }
-}
-
-// The statements that wait, read, clear or run commands, whose own time
-// dwarfs their dispatch.
-Outcome StatementEngine::run_other(DecodedStatement& s, DecodedOperand* operands) {
-  if (s.kind == Statement::kDeclare) {  // the names in front of a failed scan are declared
-    for (std::uint32_t i = 0; i < s.operand_count; ++i) variables_.declare_variable(s.text_of(operands[i]));
-    return s.fails ? fail(s) : Outcome::kNext;
-  }
-  if (s.fails) return fail(s);
-  switch (s.kind) {
-    case Statement::kInput:
-      if (const int slot = slot_of(s, operands[0]); slot != VariableTable::kNotFound)
-        variables_.set_value(slot, console_.read_line("", false));
-      break;
-    case Statement::kPause: pause(s, operands[0]); break;
-    case Statement::kShell: {
-      DecodedOperand& operand = operands[0];
-      if (operand.form != Form::kVariable) {
-        run_command_(std::string(s.text_of(operand)));
-      } else if (const int slot = slot_of(s, operand); slot != VariableTable::kNotFound) {
-        run_command_(variables_.value(slot));
-      }
-      break;
-    }
-    // CLS n: n > 0 becomes the background first; CLS [v] with v
-    // undeclared does not clear at all.
-    case Statement::kClear: {
-      float x;
-      if (!number(s, operands[0], x)) break;
-      if (x > 0) console_.set_background(static_cast<int>(round_half_even(x)));
-      console_.clear_screen();
-      break;
-    }
+    // The statements that wait, read, clear or run commands, whose own time
+    // dwarfs their dispatch.
+    case Statement::kDeclare: return declare(s, operands);
+    case Statement::kInput: return input(s, operands);
+    case Statement::kPause: return pause(s, operands);
+    case Statement::kShell: return shell(s, operands);
+    case Statement::kClear: return clear(s, operands);
     case Statement::kText:
     case Statement::kBack:
     case Statement::kColumn:
-    case Statement::kRow: screen_setting(s, operands[0]); break;
-    case Statement::kBeep: console_.play_tone(400, 3); break;
-    default: break;
+    case Statement::kRow: return screen_setting(s, operands);
+    case Statement::kBeep: return beep(s);
   }
+  return Outcome::kNext;  // not reached
+}
+
+// DEC: the names in front of a failed scan are declared.
+Outcome StatementEngine::declare(DecodedStatement& s, DecodedOperand* operands) {
+  for (std::uint32_t i = 0; i < s.operand_count; ++i) variables_.declare_variable(s.text_of(operands[i]));
+  return s.fails ? fail(s) : Outcome::kNext;
+}
+
+// INPUT [name]: a typed line, when the name is declared.
+Outcome StatementEngine::input(DecodedStatement& s, DecodedOperand* operands) {
+  if (s.fails) return fail(s);
+  DecodedOperand& operand = operands[0];
+  if (const int slot = slot_of(s, operand); slot != VariableTable::kNotFound)
+    variables_.set_value(slot, console_.read_line("", false));
+  return Outcome::kNext;
+}
+
+// SHELL: the text, or the variable's value when it is declared.
+Outcome StatementEngine::shell(DecodedStatement& s, DecodedOperand* operands) {
+  if (s.fails) return fail(s);
+  DecodedOperand& operand = operands[0];
+  if (operand.form != Form::kVariable) {
+    run_command_(std::string(s.text_of(operand)));
+  } else if (const int slot = slot_of(s, operand); slot != VariableTable::kNotFound) {
+    run_command_(variables_.value(slot));
+  }
+  return Outcome::kNext;
+}
+
+// CLS n: n > 0 becomes the background first; CLS [v] with v undeclared does
+// not clear at all.
+Outcome StatementEngine::clear(DecodedStatement& s, DecodedOperand* operands) {
+  if (s.fails) return fail(s);
+  DecodedOperand& operand = operands[0];
+  float x;
+  if (!number(s, operand, x)) return Outcome::kNext;
+  if (x > 0) console_.set_background(static_cast<int>(round_half_even(x)));
+  console_.clear_screen();
+  return Outcome::kNext;
+}
+
+Outcome StatementEngine::beep(DecodedStatement& s) {
+  if (s.fails) return fail(s);
+  console_.play_tone(400, 3);
   return Outcome::kNext;
 }
 
@@ -434,12 +266,14 @@ bool StatementEngine::number(const DecodedStatement& s, DecodedOperand& operand,
 
 // TEXT, BACK, XCUR, YCUR: the number rounded, halves to even. A colour at
 // -1 or below, a column or row at 0 or below, changes nothing.
-void StatementEngine::screen_setting(const DecodedStatement& s, DecodedOperand& operand) {
+Outcome StatementEngine::screen_setting(DecodedStatement& s, DecodedOperand* operands) {
+  if (s.fails) return fail(s);
+  DecodedOperand& operand = operands[0];
   const Statement kind = s.kind;
   float x;
-  if (!number(s, operand, x)) return;
+  if (!number(s, operand, x)) return Outcome::kNext;
   const bool colour = kind == Statement::kText || kind == Statement::kBack;
-  if (!(x > (colour ? -1.0f : 0.0f))) return;
+  if (!(x > (colour ? -1.0f : 0.0f))) return Outcome::kNext;
   const int n = static_cast<int>(round_half_even(x));
   switch (kind) {
     case Statement::kText: console_.set_color(n); break;
@@ -447,19 +281,23 @@ void StatementEngine::screen_setting(const DecodedStatement& s, DecodedOperand& 
     case Statement::kColumn: console_.locate_column(n); break;
     default: console_.locate(n); break;
   }
+  return Outcome::kNext;
 }
 
 // PAUSE n waits n seconds (a key ends it early); PAUSE 0 or no number waits
 // for a key; PAUSE [v] with v at 0 or below does not wait.
-void StatementEngine::pause(const DecodedStatement& s, DecodedOperand& operand) {
+Outcome StatementEngine::pause(DecodedStatement& s, DecodedOperand* operands) {
+  if (s.fails) return fail(s);
+  DecodedOperand& operand = operands[0];
   float x;
   if (operand.form == Form::kVariable) {
     if (number(s, operand, x) && x > 0) console_.sleep_seconds(round_half_even(x));
-    return;
+    return Outcome::kNext;
   }
   x = operand.number;
   if (x > 0) console_.sleep_seconds(round_half_even(x));
   else console_.wait_key();
+  return Outcome::kNext;
 }
 
 // LET [target] [source] | LET [target] text

@@ -1,7 +1,8 @@
 // The meaning of the statements, written once: the interpreter feeds the
 // engine statement texts from script lines, the runtime module the operands
 // of the code records it finds in its own file. Where the two read a
-// statement differently, a field of `Dialect` says so.
+// statement differently, a field of `Dialect` (language/operand_layout.h)
+// says so.
 //
 // A statement is decoded once into the form the engine runs (operands taken
 // apart, names kept with the slot they were found in, literals with their
@@ -18,42 +19,10 @@
 
 #include "common/console.h"
 #include "core/variable_table.h"
+#include "language/operand_layout.h"
 #include "language/statement_table.h"
 
 namespace vx {
-
-struct Dialect {
-  /// Scans give up at position 255 and a missing delimiter makes the
-  /// statement malformed (compiled programs); otherwise a missing delimiter
-  /// is a Failure (the interpreter's open-ended scan).
-  bool limited_scan;
-  /// TEXT, BACK, XCUR and YCUR take their number from the separator on
-  /// (the interpreter: TEXT=4 reads "=4"), not from behind it.
-  bool number_from_separator;
-  /// LET with nothing behind the separator is malformed, not a no-op.
-  bool let_needs_value;
-  /// IF reads a second operand that is neither quoted nor "[" as a name;
-  /// otherwise such an operand is not read and the first name is compared.
-  bool if_reads_any_second_name;
-  /// The guarded statement of IF starts one character behind the second
-  /// operand (a separator), not right behind it.
-  bool if_skips_separator;
-};
-
-inline constexpr Dialect kInterpreterDialect{
-    .limited_scan = false,
-    .number_from_separator = true,
-    .let_needs_value = false,
-    .if_reads_any_second_name = true,
-    .if_skips_separator = true,
-};
-inline constexpr Dialect kCompiledDialect{
-    .limited_scan = true,
-    .number_from_separator = false,
-    .let_needs_value = true,
-    .if_reads_any_second_name = false,
-    .if_skips_separator = false,
-};
 
 enum class Outcome {
   kNext,       // go on with the next statement
@@ -246,11 +215,15 @@ class StatementEngine {
     if (variables_.holds(operand.lookup)) [[likely]] return operand.lookup.slot;
     return variables_.find_variable(s.text_of(operand), operand.lookup);
   }
-  Outcome run_other(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
   bool number(const DecodedStatement& s, DecodedOperand& operand, float& x);
-  void screen_setting(const DecodedStatement& s, DecodedOperand& operand);
-  void pause(const DecodedStatement& s, DecodedOperand& operand);
+  Outcome declare(DecodedStatement& s, DecodedOperand* operands);
+  Outcome input(DecodedStatement& s, DecodedOperand* operands);
+  Outcome pause(DecodedStatement& s, DecodedOperand* operands);
+  Outcome shell(DecodedStatement& s, DecodedOperand* operands);
+  Outcome clear(DecodedStatement& s, DecodedOperand* operands);
+  Outcome screen_setting(DecodedStatement& s, DecodedOperand* operands);
+  Outcome beep(DecodedStatement& s);
   Outcome let(DecodedStatement& s, DecodedOperand* operands);
   Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
   Outcome link(DecodedStatement& s, DecodedOperand* operands);

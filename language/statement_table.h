@@ -1,13 +1,19 @@
-// The statements of the script language, one row each: keyword, kind, the
-// opcode of its code record, the column of its operand, the shape the
-// compiler checks and where the keyword is known. The interpreter's keyword
-// dispatch, the compiler's translation, the object code writer and reader,
+// The statements of the script language, one row each: kind, keyword, the
+// opcode of its code record, the column of its operand, the layout of the
+// operand, what the compiler demands beyond it, its role and its traits
+// (where it is known, whether it may change files, whether generated code
+// may hold it). The interpreter's keyword dispatch, the statement engine's
+// decoder, the compiler's translation, the object code writer and reader,
 // the runtime module's opcode dispatch and the test tools all take their
 // facts from here; what a statement does is the statement engine's.
 //
-// A new statement: a kind below, its row in kStatements (same place), and
-// its meaning in StatementEngine::execute. The checks at the end of this
-// file catch a row out of step.
+// A new statement (README.md has the whole recipe): a kind below, in front
+// of kRemark, at the place where its keyword is to be tested; its row in
+// kStatements at the same place; its meaning, a case in
+// StatementEngine::run. The checks at the end of this file catch a row out
+// of step, the compiler a kind, layout or demand without its case, and the
+// keywords test (tests/keywords/) each keyword list outside the C++ that
+// lacks it.
 #pragma once
 
 #include <array>
@@ -40,71 +46,120 @@ enum class Statement : std::uint8_t {
   kStop,      // EXIT    end of program: the end-of-program record
   kEnd,       // END     end of program; ends the compiler's translation
   kLabel,     // %       a label line
-  kRemark,    // REM     a comment
+  kRemark,    // REM     a comment (stays the last kind: the checks below
+              // count the kinds by it)
 };
 
-/// What the compiler checks behind a keyword before it writes the record.
-/// The argument column is the column behind the keyword and one blank (8
-/// for ECHOLN, 5 for CLS); a variable argument has its "[" there.
-enum class Shape {
-  kPrint,             // [variable] or text; not empty
-  kInput,             // [variable]
-  kDeclarationList,   // [a],[b],...
-  kOptionalVariable,  // [variable], text or nothing
-  kNumber,            // [variable] or a number
-  kCondition,         // [a]=[b] statement, NOT [a]='text' statement
-  kAssignment,        // [a]=[b], [a]=text
-  kExpression,        // [x]=[a]+'1'...
-  kFree,              // not checked
-  kEnd,               // the translation is over (behind a condition: the
-                      // end-of-program record)
-  kLabel,             // the label record: the line as it stands
-  kComment,           // nothing written
+/// How a statement's operand is taken apart, position 1 being its operand
+/// column (see language/operand_layout.h, which both the statement engine
+/// and the compiler read).
+enum class Layout : std::uint8_t {
+  kNone,         // no operand
+  kPrintable,    // "[" at 2: a name; "." at 1: the dot form; else the text from 2
+  kName,         // a name from 2, whatever stands at 1
+  kNameList,     // [a],[b],...: each name two characters behind a ","
+  kNumber,       // "[" at 1: a name; else a number from 1
+  kSetting,      // as kNumber; vxi reads the number from 0, the separator on
+  kCommand,      // "[" at 1: a name; else the text from 1
+  kComparison,   // [a] 'text' rest, [a] [b] rest; NOT in front
+  kAssignment,   // [a] [b], [a] text, or [a] and nothing
+  kCalculation,  // [a] operand mark operand ...; quoted operands are numbers
+  kJoining,      // the same, quoted operands texts
+  kLabelName,    // the label from 1: the rest of the text
+};
+
+/// What the compiler asks of a statement beyond a layout whose scans all
+/// find their delimiters.
+enum class Demand : std::uint8_t {
+  kNothing,
+  kTextBehindKeyword,  // something behind the keyword, else "missing value"
+  kBracketFirst,       // "[" at 1, else "syntax error"
+  kOperand,            // a character at 1, else "missing value"
+};
+
+/// What a statement is to the reader of a script: editors colour by it.
+enum class Role : std::uint8_t {
+  kAction,     // does something and goes on
+  kCondition,  // IF
+  kJump,       // GOTO
+  kEnd,        // ends the program
+  kLabel,      // a label line
+  kComment,    // a comment
 };
 
 /// The opcode of a statement that writes no code record of its own.
 inline constexpr int kNoOpcode = -1;
+
+/// Facts of a statement beyond its layout, or'ed together in a row.
+enum Trait : unsigned {
+  kCompiledOnly = 1u << 0,    // vxi does not know the keyword: it reports the line
+  kMayChangeFiles = 1u << 1,  // while it runs (it waits or starts a command)
+                              // others may change files: vxi looks at its
+                              // script again behind it
+  kNotGenerated = 1u << 2,    // never in generated test code: it jumps, starts
+                              // commands or waits
+};
 
 struct StatementInfo {
   Statement kind;
   std::string_view keyword;  // upper case, one to eight characters
   int opcode;                // first byte of its code record, or kNoOpcode
   int operand_column;        // where its operand starts; 0: it has none
-  Shape shape;
+  Layout layout;
+  Demand demand;
+  Role role;
   bool interpreted;          // false: vxi does not know the keyword and
                              // reports the line as unmatched
+  bool may_change_files;
+  bool generated;            // may stand in generated test code
+
+  constexpr StatementInfo(Statement kind, std::string_view keyword, int opcode, int operand_column,
+                          Layout layout, Demand demand, Role role, unsigned traits = 0)
+      : kind(kind), keyword(keyword), opcode(opcode), operand_column(operand_column), layout(layout),
+        demand(demand), role(role), interpreted(!(traits & kCompiledOnly)),
+        may_change_files(traits & kMayChangeFiles), generated(!(traits & kNotGenerated)) {}
 };
 
 // One row per kind, in the order of the enum. The order is also the order
 // in which keywords are tested: the first a line begins with decides, so a
 // keyword stands in front of every keyword it is the beginning of (ECHOLN
-// before ECHO).
-inline constexpr std::array<StatementInfo, 22> kStatements{{
-    {Statement::kEchoLine, "ECHOLN", 0xAF, 7, Shape::kPrint, true},
-    {Statement::kEcho, "ECHO", 0x3E, 5, Shape::kPrint, true},
-    {Statement::kInput, "INPUT", 0xAE, 7, Shape::kInput, true},
-    {Statement::kDeclare, "DEC", 0x8D, 5, Shape::kDeclarationList, true},
-    {Statement::kPause, "PAUSE", 0x85, 7, Shape::kOptionalVariable, true},
-    {Statement::kShell, "SHELL", 0xEA, 7, Shape::kOptionalVariable, true},
-    {Statement::kClear, "CLS", 0xA2, 5, Shape::kPrint, true},
-    {Statement::kText, "TEXT", 0xA0, 6, Shape::kNumber, true},
-    {Statement::kBack, "BACK", 0xA1, 6, Shape::kNumber, true},
-    {Statement::kColumn, "XCUR", 0xA8, 6, Shape::kNumber, true},
-    {Statement::kRow, "YCUR", 0xB3, 6, Shape::kNumber, true},
-    {Statement::kIf, "IF", 0x80, 4, Shape::kCondition, true},  // the condition record
-    {Statement::kLet, "LET", 0x7C, 5, Shape::kAssignment, true},
-    {Statement::kCalc, "CALCVAR", 0xF1, 9, Shape::kExpression, true},
-    {Statement::kLink, "LINKVAR", 0x90, 9, Shape::kExpression, true},
-    {Statement::kGoto, "GOTO", 0x95, 6, Shape::kFree, true},
-    {Statement::kHalt, "HALT", 0x2A, 0, Shape::kFree, true},
-    {Statement::kBeep, "BEEP", 0x8C, 0, Shape::kFree, false},
+// before ECHO). The keyword lists of the editors, the manual and the fuzz
+// dictionary follow it (tests/keywords/check.py).
+namespace table_columns {
+using enum Layout;
+using enum Demand;
+using enum Role;
+// clang-format off
+inline constexpr auto kRows = std::to_array<StatementInfo>({
+//   kind                 keyword    opcode     column  layout        compiler demands    role        traits
+    {Statement::kEchoLine, "ECHOLN",  0xAF,      7,      kPrintable,   kTextBehindKeyword, kAction},
+    {Statement::kEcho,     "ECHO",    0x3E,      5,      kPrintable,   kTextBehindKeyword, kAction},
+    {Statement::kInput,    "INPUT",   0xAE,      7,      kName,        kBracketFirst,      kAction,    kMayChangeFiles},
+    {Statement::kDeclare,  "DEC",     0x8D,      5,      kNameList,    kNothing,           kAction},
+    {Statement::kPause,    "PAUSE",   0x85,      7,      kNumber,      kNothing,           kAction,    kMayChangeFiles | kNotGenerated},
+    {Statement::kShell,    "SHELL",   0xEA,      7,      kCommand,     kNothing,           kAction,    kMayChangeFiles | kNotGenerated},
+    {Statement::kClear,    "CLS",     0xA2,      5,      kNumber,      kTextBehindKeyword, kAction},
+    {Statement::kText,     "TEXT",    0xA0,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kBack,     "BACK",    0xA1,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kColumn,   "XCUR",    0xA8,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kRow,      "YCUR",    0xB3,      6,      kSetting,     kOperand,           kAction},
+    {Statement::kIf,       "IF",      0x80,      4,      kComparison,  kNothing,           kCondition},  // the condition record
+    {Statement::kLet,      "LET",     0x7C,      5,      kAssignment,  kNothing,           kAction},
+    {Statement::kCalc,     "CALCVAR", 0xF1,      9,      kCalculation, kNothing,           kAction},
+    {Statement::kLink,     "LINKVAR", 0x90,      9,      kJoining,     kNothing,           kAction},
+    {Statement::kGoto,     "GOTO",    0x95,      6,      kLabelName,   kNothing,           kJump,      kNotGenerated},
+    {Statement::kHalt,     "HALT",    0x2A,      0,      kNone,        kNothing,           kEnd},
+    {Statement::kBeep,     "BEEP",    0x8C,      0,      kNone,        kNothing,           kAction,    kCompiledOnly},
     // The compiler writes the end-of-program record for EXIT, and for an END
     // behind a condition; the runtime module carries it out as HALT.
-    {Statement::kStop, "EXIT", 0x91, 0, Shape::kFree, true},
-    {Statement::kEnd, "END", kNoOpcode, 0, Shape::kEnd, true},
-    {Statement::kLabel, "%", kNoOpcode, 0, Shape::kLabel, true},
-    {Statement::kRemark, "REM", kNoOpcode, 0, Shape::kComment, true},
-}};
+    {Statement::kStop,     "EXIT",    0x91,      0,      kNone,        kNothing,           kEnd},
+    {Statement::kEnd,      "END",     kNoOpcode, 0,      kNone,        kNothing,           kEnd},
+    {Statement::kLabel,    "%",       kNoOpcode, 0,      kNone,        kNothing,           kLabel},
+    {Statement::kRemark,   "REM",     kNoOpcode, 0,      kNone,        kNothing,           kComment},
+});
+// clang-format on
+}  // namespace table_columns
+inline constexpr const auto& kStatements = table_columns::kRows;
 
 constexpr const StatementInfo& statement_info(Statement kind) {
   return kStatements[static_cast<std::size_t>(kind)];
@@ -258,14 +313,51 @@ constexpr bool operands_behind_keywords() {
   }
   return true;
 }
+// Keywords are written in upper case; lines match them in any letter case.
+constexpr bool keywords_upper_case() {
+  for (const StatementInfo& row : kStatements)
+    for (char c : row.keyword)
+      if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+// A statement has an operand column exactly when its operand has a layout,
+// and the compiler demands something only of an operand.
+constexpr bool operands_have_layouts() {
+  for (const StatementInfo& row : kStatements) {
+    if ((row.layout == Layout::kNone) != (row.operand_column == 0)) return false;
+    if (row.demand != Demand::kNothing && row.operand_column == 0) return false;
+  }
+  return true;
+}
+// Every statement writes a code record (the compiler writes its kind, the
+// runtime module finds it by its opcode) except the three the compiler
+// treats on its own: END, label lines and comments.
+constexpr bool records_for_all_but_three() {
+  for (const StatementInfo& row : kStatements) {
+    const bool own = row.kind == Statement::kEnd || row.role == Role::kLabel || row.role == Role::kComment;
+    if ((row.opcode == kNoOpcode) != own) return false;
+  }
+  return true;
+}
+// The compiler takes the condition of the conditional statement off the
+// front of a line by walking its layout.
+constexpr bool conditions_compare() {
+  for (const StatementInfo& row : kStatements)
+    if ((row.role == Role::kCondition) != (row.layout == Layout::kComparison)) return false;
+  return true;
+}
 }  // namespace detail
 
 static_assert(kStatements.size() == static_cast<std::size_t>(Statement::kRemark) + 1,
-              "every kind has its row and every row its kind");
+              "every kind has its row and every row its kind (kRemark stays the last kind)");
 static_assert(detail::rows_in_step(), "row i of kStatements describes kind i");
 static_assert(detail::opcodes_unique(), "each opcode names one statement");
 static_assert(detail::longer_keywords_first(), "a keyword stands in front of its beginnings");
 static_assert(detail::operands_behind_keywords(), "an operand column lies behind its keyword");
+static_assert(detail::keywords_upper_case(), "keywords are written in upper case");
+static_assert(detail::operands_have_layouts(), "an operand column goes with a layout, a demand with an operand");
+static_assert(detail::records_for_all_but_three(), "all but END, labels and comments have an opcode");
+static_assert(detail::conditions_compare(), "the conditional statement has the comparison layout");
 
 // }====
 

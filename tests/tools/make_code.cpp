@@ -52,11 +52,9 @@ constexpr std::string opcodes_where(Pick pick) {
 }
 
 // Kinds that noise must not hold: they jump, start commands or wait.
-constexpr bool forbidden(Statement kind) {
-  return kind == Statement::kGoto || kind == Statement::kShell || kind == Statement::kPause;
-}
+constexpr bool forbidden(Statement kind) { return !vx::statement_info(kind).generated; }
 // Kinds that end the program: noise holds them only as stray bytes.
-constexpr bool ending(Statement kind) { return kind == Statement::kHalt || kind == Statement::kStop; }
+constexpr bool ending(Statement kind) { return vx::statement_info(kind).role == vx::Role::kEnd; }
 
 int write_listing(bool end_marker) {
   vx::StringOutput out;

@@ -20,9 +20,9 @@ syntax match vorlixNumber /\%(^\|[ =]\)\zs[-+]\=\%(\d\+\.\=\d*\|\.\d\+\)\%(e[-+]
 syntax cluster vorlixOperands contains=vorlixVariable,vorlixString,vorlixNumber
 
 " The statement at the start of a line, and the one a condition guards.
-syntax match vorlixStatement /\%(echoln\|echo\|input\|dec\|pause\|shell\|cls\|calcvar\|linkvar\|let\|xcur\|ycur\|text\|back\|beep\)/
+syntax match vorlixStatement /\%(echoln\|echo\|input\|dec\|pause\|shell\|cls\|text\|back\|xcur\|ycur\|let\|calcvar\|linkvar\|beep\)/
       \ contained nextgroup=vorlixOperandText
-syntax match vorlixEnd /\%(end\|halt\|exit\)/ contained nextgroup=vorlixOperandText
+syntax match vorlixEnd /\%(halt\|exit\|end\)/ contained nextgroup=vorlixOperandText
 syntax match vorlixGoto /goto/ contained nextgroup=vorlixGotoLabel
 syntax match vorlixGotoLabel /.*$/ contained
 syntax match vorlixOperandText /.*$/ contained contains=@vorlixOperands
