@@ -74,6 +74,7 @@ int open_wide(const std::wstring& name, OpenFor how) {
     case OpenFor::kReadNoWait:  // opening waits for nothing here
       return wopen(name, _O_RDONLY | kAlways);
     case OpenFor::kAppend:
+    case OpenFor::kAppendNoLink:
       return wopen(name, _O_WRONLY | _O_CREAT | _O_APPEND | kAlways, _S_IREAD | _S_IWRITE);
     case OpenFor::kReplace:
       return wopen(name, _O_WRONLY | _O_CREAT | _O_TRUNC | kAlways, _S_IREAD | _S_IWRITE);

@@ -14,6 +14,8 @@ namespace vx::host {
 enum class OpenFor {
   kRead,     // for reading
   kAppend,   // for appending, created when missing
+  kAppendNoLink,  // the same, but a link under the name is refused (ELOOP;
+                  // Windows: as kAppend)
   kReplace,  // emptied first, created when missing
   kCreate,   // created for writing; refused (EEXIST) when the name holds
              // anything, a link that leads nowhere too

@@ -50,6 +50,12 @@ bool is_pipe(int fd) { return fd <= STDERR_FILENO && vx_web_is_terminal() == 0; 
 void install_signal_handlers() {}
 void end_as_interrupted(int signal, bool /*line_end*/) { std::_Exit(128 + signal); }
 void note_output(bool, bool) {}
+// The page's files live in its memory and go with the run.
+bool flush_at_line_end() { return false; }
+
+void note_pending_output(const PendingOutput*) {}
+void note_temporary_file(const std::string&) {}
+void forget_temporary_file(const std::string&) {}
 bool take_continued() { return false; }
 
 // The page's terminal is 80x25, as the console's screen.

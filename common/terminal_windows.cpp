@@ -12,6 +12,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -336,7 +337,50 @@ bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
 void install_signal_handlers() { ::SetConsoleCtrlHandler(on_control, TRUE); }
 
+namespace {
+
+// The console's output not yet written, and the temporary files to remove.
+std::atomic<const PendingOutput*> g_pending_output{nullptr};
+constexpr std::size_t kTemporarySlots = 4;
+std::wstring g_temporary_paths[kTemporarySlots];
+std::atomic<bool> g_temporary_noted[kTemporarySlots] = {};
+
+void write_pending_output() {
+  const PendingOutput* pending = g_pending_output.load();
+  if (!pending) return;
+  const char* data = pending->data.load();
+  const std::size_t size = pending->size.load(), written = pending->written.load();
+  if (data && written < size) write_output(1, data + written, size - written);
+}
+
+}  // namespace
+
+bool flush_at_line_end() { return false; }
+
+void note_pending_output(const PendingOutput* pending) { g_pending_output.store(pending); }
+
+void note_temporary_file(const std::string& path) {
+  for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+    if (g_temporary_noted[i]) continue;
+    g_temporary_paths[i] = host::to_wide(path);
+    g_temporary_noted[i] = true;
+    return;
+  }
+}
+
+void forget_temporary_file(const std::string& path) {
+  const std::wstring wide = host::to_wide(path);
+  for (std::size_t i = 0; i < kTemporarySlots; ++i)
+    if (g_temporary_noted[i] && g_temporary_paths[i] == wide) g_temporary_noted[i] = false;
+}
+
 void end_as_interrupted(int signal, bool line_end) {
+  write_pending_output();
+  for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+    if (!g_temporary_noted[i]) continue;
+    // Opened sharing its deletion: gone once the process lets go of it.
+    ::DeleteFileW(g_temporary_paths[i].c_str());
+  }
   if (g_output_terminal) {
     // The drawing never changes the console's own colours: nothing to reset.
     if (line_end || !g_at_line_start) write_console(::GetStdHandle(STD_OUTPUT_HANDLE), "\r\n");

@@ -16,6 +16,13 @@
 
 namespace vx {
 
+namespace {
+
+// The .coc file's mode: read and write, less the umask.
+constexpr unsigned kOutputMode = 0666;
+
+}  // namespace
+
 std::string output_name_for(std::string_view input_name) {
   if (input_name.size() < 2)
     throw Failure("output name of " + std::string(input_name), "name shorter than two characters");
@@ -48,6 +55,7 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
   // "Found!".
   try {
     source_.open(input_name_, typed_);
+    console_.keep_from_screen_file(source_.path());
     console_.set_color(2, 0);
     console_.print_line("Found!");
     console_.set_color(7, 0);
@@ -57,8 +65,12 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
     output_name_ = output_name_for(input_name_);
     line_counter_ = 0;
     error_counter_ = 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     not_found_report();
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxc", failure);
+    }
     return kExitFailure;
   }
   // }====
@@ -70,10 +82,14 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
 
   // No handler from here to the header: a failure to create or write the
   // output file reaches run_program, whose diagnostic goes to stderr. The
-  // file is created anew, so that nothing that took the name after the
-  // delete (a link, another's file) is written through; an old file that
-  // could not be deleted is emptied rather than appended to.
-  output_.open_new(output_name_, old_output_stays, typed_);
+  // file is written beside its name and renamed over it when it is closed,
+  // as the linker writes the executable: a link started meanwhile (or
+  // another compiler's) never reads half a file, and nothing that took the
+  // name after the delete (a link, another's file) is written through. An
+  // old file that could not be deleted (a read-only folder, where nothing
+  // can be renamed) is emptied and written in place instead.
+  if (old_output_stays) output_.open_new(output_name_, true, typed_);
+  else output_.open_replacing(output_name_, kOutputMode, false);
   pacing_wait(console_, 1);
   console_.set_color(2, 0);
   console_.print_line("Ok");

@@ -148,6 +148,7 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   std::string output_file;
   try {
     input.open(input_file, typed);
+    console.keep_from_screen_file(input.path());
     console.set_color(2, 0);
     console.print_line("Found!");
     console.set_color(7, 0);
@@ -155,8 +156,12 @@ int run_converter(Console& console, const std::string& command_tail, std::string
     console.print_text(input_file);
     console.print_line(" now...");
     output_file = output_name(input_file);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     report_not_found(console);
+    if (out_of_descriptors(failure)) {
+      console.flush();
+      report_unhandled("bat2vx", failure);
+    }
     return kExitFailure;
   }
 

@@ -43,6 +43,10 @@ std::string errno_text() {
 #endif
   return std::strerror(errno);
 }
+
+bool out_of_descriptors(const Failure& failure) {
+  return failure.reason() == std::strerror(EMFILE) || failure.reason() == std::strerror(ENFILE);
+}
 void report_input_ended(const char* program) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: end of input\n", program);

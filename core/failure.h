@@ -87,6 +87,12 @@ std::string errno_text();
 /// Windows: why a file that another program holds open cannot be opened,
 /// replaced or deleted (a sharing violation).
 inline constexpr const char* kFileInUse = "the file is in use by another program";
+
+/// True when the failure's cause is that no file descriptor was left (the
+/// process's limit or the system's): a report that says "not found" then
+/// names the real cause on stderr too (report_unhandled).
+bool out_of_descriptors(const Failure& failure);
+
 /// Writes "program: end of input" to stderr.
 void report_input_ended(const char* program);
 

@@ -81,7 +81,12 @@ std::optional<int> answer_help_or_version(std::string_view program, int argc, ch
   } else {
     return std::nullopt;
   }
-  std::fflush(stdout);
+  // Text that could not be written (a full disk, a closed descriptor) is a
+  // failure as anywhere else: one line on stderr, and no success reported.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    report_unhandled(std::string(program).c_str(), Failure("write standard output", errno_text()));
+    return kExitFailure;
+  }
   return 0;
 }
 

@@ -46,6 +46,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   // armed for the whole run: every failing operation ends here.
   try {
     script_.open(script_name_, typed_);
+    console_.keep_from_screen_file(script_.path());
     start_from_top();
     long lines_run = 0;
     const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
@@ -62,6 +63,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       // cursor. Only once a statement names csrlin can anyone see it.
       if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
       if (watched && trace_.on()) [[unlikely]] trace_line(index);
+      console_.flush_if_due();
       if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;
@@ -69,6 +71,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
     if (line_number() > 0 && diagnostics_) report_failed_line(failure);
+    else if (out_of_descriptors(failure)) report_unhandled("vxi", failure);
     return kExitFailure;
   }
 }

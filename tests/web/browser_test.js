@@ -29,10 +29,20 @@ const kPatience = 60000;
 // "Download for Windows" links with the module the page serves; until the
 // build puts a Windows module beside the page, the server offers a stand-in
 // file under its name, and the download is checked against it all the same.
+// The stand-in is sealed as the build seals a module (core/module_seal.h:
+// the code start slot holds the file's length plus one, then the maker's
+// line), or the linker would refuse it.
+function sealedStandIn(text) {
+  const trailer = Buffer.from('\r\nVorlix PL runtime module 1.0, by the Vorlix PL developers\r\n');
+  const head = Buffer.from(`${text}VX.CODE.START.AT`);
+  const slot = Buffer.alloc(8);
+  slot.writeBigUInt64LE(BigInt(head.length + slot.length + trailer.length + 1));
+  return Buffer.concat([head, slot, trailer]);
+}
 const kWindowsModule = 'runtime/windows/vxrun10.lib';
 const windowsModule = fs.existsSync(path.join(siteDir, kWindowsModule))
   ? fs.readFileSync(path.join(siteDir, kWindowsModule))
-  : Buffer.from('A stand-in for the Windows runtime module\r\n');
+  : sealedStandIn('A stand-in for the Windows runtime module\r\n');
 const kServed = fs.existsSync(path.join(siteDir, kWindowsModule)) ? {} : { [`/${kWindowsModule}`]: windowsModule };
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

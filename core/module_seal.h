@@ -37,6 +37,25 @@ constexpr std::uint64_t slot_position(const unsigned char (&bytes)[8]) {
   return position;
 }
 
+/// Whether a file is a sealed runtime module: fed the file's bytes in order,
+/// in pieces of any size, it tells at the end whether they carry the seal:
+/// the maker's line at the very end, and the code start magic exactly once,
+/// with the file's own length plus one in the slot behind it. A file that
+/// only resembles a module (a copy cut short or grown, a module's bytes
+/// inside another file) carries none.
+class SealCheck {
+ public:
+  void feed(std::string_view bytes);
+  bool sealed() const;
+
+ private:
+  std::string window_;          // the last bytes fed (a few dozen at most)
+  std::size_t search_from_ = 0;  // in window_: where a magic not yet seen may start
+  std::uint64_t size_ = 0;      // bytes fed
+  int magics_ = 0;              // magics seen, each with its slot whole
+  std::uint64_t position_ = 0;  // the slot's position behind the first
+};
+
 /// The sealed module: `image` (the linked file, or a file sealed before, whose
 /// maker's line is then replaced, so sealing twice gives the same bytes) with
 /// the maker's line appended and the slot's position set to the sealed

@@ -1,6 +1,6 @@
 // Tests of sealing the runtime module file: the maker's line, the code start
 // position and sealing twice.
-#include "runtime/module_seal.h"
+#include "core/module_seal.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,43 @@ TEST(ModuleSeal, RefusesAnImageWithoutExactlyOneSlot) {
   cut.append(7, '\0');
   const std::string images[] = {std::string(500, 'x'), twice, cut};
   for (const std::string& image : images) EXPECT_THROW(seal_module(image), std::runtime_error);
+}
+
+// The linker's proof: the bytes, in pieces of any size, carry the seal only
+// when they are a sealed module as the build made it.
+bool sealed_in_pieces(const std::string& file, std::size_t piece) {
+  SealCheck check;
+  for (std::size_t at = 0; at < file.size(); at += piece) check.feed(std::string_view(file).substr(at, piece));
+  return check.sealed();
+}
+
+TEST(ModuleSeal, TheCheckKnowsASealedModuleOnly) {
+  const std::string sealed = seal_module(image_with_slot(70000, 5000));
+  std::string slot_changed = sealed;
+  slot_changed[70000 + kCodeStartMagic.size()] ^= 1;
+  const std::string other_sealed = seal_module(image_with_slot(10, 10));
+  const struct {
+    const char* name;
+    std::string file;
+    bool sealed;
+  } cases[] = {
+      {"a sealed module", sealed, true},
+      {"a small sealed module", other_sealed, true},
+      {"any other file", std::string(70000, 'x') + std::string(kMakerTrailer), false},
+      {"an empty file", "", false},
+      {"unsealed (the slot still 0)", image_with_slot(100, 100) + std::string(kMakerTrailer), false},
+      {"a byte more at the end", sealed + "x", false},
+      {"cut short by a byte", sealed.substr(0, sealed.size() - 1), false},
+      {"a byte more in front", "x" + sealed, false},
+      {"the slot changed", slot_changed, false},
+      {"a module inside another file", "head " + other_sealed + " tail", false},
+      {"two modules joined", other_sealed + other_sealed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20})
+      EXPECT_EQ(sealed_in_pieces(c.file, piece), c.sealed) << "in pieces of " << piece;
+  }
 }
 
 }  // namespace
