@@ -1,7 +1,8 @@
 # bash completion for the Vorlix PL tool chain (bash-completion conventions):
 # vxi and vxc complete script names (.vx), vxlk object code names (.coc),
 # bat2vx batch file names (.bat), in any letter case, and folders; the first
-# word also --help and --version. Installed under each command's name.
+# word also --help and --version (bat2vx also --translate, then a name).
+# Installed under each command's name.
 
 _vorlix_complete()
 {
@@ -9,7 +10,9 @@ _vorlix_complete()
     _init_completion || return
 
     if ((cword == 1)) && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+        local options='--help --version'
+        [[ ${1##*/} == bat2vx ]] && options+=' --translate'
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
     case $prev in

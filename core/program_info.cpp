@@ -33,9 +33,11 @@ constexpr std::array<ProgramUsage, 4> kUsages{{
      "Joins a compiled object code file with the runtime module into a\n"
      "stand-alone program (FILE.exe). Without a name it asks for one.\n"},
     {"bat2vx",
-     "Usage: bat2vx BATCH.bat\n"
+     "Usage: bat2vx [--translate] BATCH.bat\n"
      "Turns a DOS batch file into a first Vorlix PL script BATCH.vx and opens it\n"
-     "in $VISUAL, else $EDITOR, else edit.\n"},
+     "in $VISUAL, else $EDITOR, else edit. With --translate its variables, labels,\n"
+     "if, for and call become statements of their own. An old BATCH.vx is kept\n"
+     "as BATCH.vx~.\n"},
 }};
 
 constexpr std::string_view kOptions =

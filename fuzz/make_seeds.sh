@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:?usage: make_seeds.sh BUILD}" && pwd)
 seeds=$build/seeds
-targets=(to_number field_scanner interpreter translator linker_header runtime_records converter)
+targets=(to_number field_scanner interpreter translator linker_header runtime_records converter batch_translation)
 rm -rf "$seeds"
 for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 
@@ -46,9 +46,11 @@ if [ -x "$build/bin/vx_fuzz_make_code" ]; then
   done < <(find "$root/tests/e2e/runtime" -type f -name '*.txt' 2>/dev/null | sort)
 fi
 
-while IFS= read -r f; do add converter <"$f"; done < <(fixtures '*.bat')
+while IFS= read -r f; do add converter <"$f"; add batch_translation <"$f"; done < <(fixtures '*.bat')
 if [ -d "$root/../shared/corpus/bat" ]; then
-  for f in "$root/../shared/corpus/bat"/*.bat; do [ -f "$f" ] && add converter <"$f"; done
+  for f in "$root/../shared/corpus/bat"/*.bat; do
+    [ -f "$f" ] && { add converter <"$f"; add batch_translation <"$f"; }
+  done
 fi
 
 for t in "${targets[@]}"; do

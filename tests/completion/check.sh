@@ -57,6 +57,8 @@ check "vxlk " "E.COC d.coc other sub folder"
 check "bat2vx " "G.BAT f.Bat other sub folder"
 check "vxi --" "--help --version"
 check "bat2vx --v" "--version"
+check "bat2vx --" "--help --translate --version"
+check "bat2vx --translate " "G.BAT f.Bat other sub folder"
 check "vxc --help " ""
 check "vxlk x.coc --" ""
 exit $fail
