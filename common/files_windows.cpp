@@ -25,6 +25,10 @@ namespace host {
 
 namespace {
 
+// A file held by another program gives EBUSY (set_errno_from, wopen), which
+// errno_text() says in Windows's words.
+const bool g_in_use_words = (use_error_text(EBUSY, kFileInUse), true);
+
 // errno for the Windows error of a failed call, so that errno_text() says
 // why in the same words as on POSIX.
 void set_errno_from(DWORD error) {

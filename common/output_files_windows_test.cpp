@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/host_files.h"
+#include "common/wide_text_windows.h"
 #include "common/output_files_test.h"
 #include "common/text_files.h"
 #include "core/failure.h"
@@ -62,14 +63,14 @@ TEST_F(OutputFiles, AFileHeldByAnotherProgramIsInUse) {
     SCOPED_TRACE(c.what);
     errno = 0;
     EXPECT_LT(host::open_file(path("held.txt"), c.how), 0);
-    EXPECT_EQ(errno_text(), kFileInUse);
+    EXPECT_EQ(errno_text(), host::kFileInUse);
   }
   TextInput input;
   try {
     input.open(path("held.txt"));
     ADD_FAILURE() << "opened";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.reason(), kFileInUse);
+    EXPECT_EQ(failure.reason(), host::kFileInUse);
   }
   ::CloseHandle(held);
   EXPECT_EQ(read(path("held.txt")), "kept");

@@ -167,6 +167,8 @@ void utf8_arguments(int& argc, char**& argv) {
   argv = pointers.data();
 }
 
+std::string_view host_help_option() { return "/?"; }
+
 const char* environment(const char* name) {
   // One text per name, valid until the same name is asked for again.
   static std::map<std::string, std::string> values;

@@ -13,6 +13,11 @@
 
 namespace vx::host {
 
+/// Why a file that another program holds open without sharing it cannot be
+/// opened, replaced or deleted (a sharing violation), in the words Windows
+/// users know: the C library would say "Permission denied".
+inline constexpr const char* kFileInUse = "the file is in use by another program";
+
 /// UTF-8 text as UTF-16; bytes that are no UTF-8 become U+FFFD.
 inline std::wstring to_wide(std::string_view text) {
   if (text.empty()) return {};

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);
-  if (auto status = vx::answer_help_or_version("vxc", argc, argv)) return *status;
+  if (auto status = vx::answer_help_or_version("vxc", argc, argv, vx::host_help_option())) return *status;
   return vx::run_program("vxc", [&](vx::Console& console) {
     vx::Compiler compiler(console);
     return compiler.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));

@@ -1,15 +1,10 @@
 // The Windows command line's quoting, a table of arguments and their form;
-// its split, a table of lines and their arguments, which on Windows the
-// system's own split gives too.
+// its split, a table of lines and their arguments. (That the system splits
+// such lines alike: common/files_windows_test.cpp.)
 #include "core/command_line.h"
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-// after windows.h
-#include <shellapi.h>
-#endif
 
 namespace vx {
 namespace {
@@ -96,35 +91,6 @@ TEST(WindowsCommandLine, QuotedArgumentsSplitBackIntoThemselves) {
   }
 }
 
-#ifdef _WIN32
-// The table's lines split by the system (SHELL32, which the programs do not
-// load for it) give the same words.
-TEST(WindowsCommandLine, SplitsAsTheSystemDoes) {
-  const auto wide = [](const std::string& text) {
-    std::wstring out(text.size(), L'\0');
-    out.resize(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                                              out.data(), static_cast<int>(out.size()))));
-    return out;
-  };
-  const auto utf8 = [](const wchar_t* text) {
-    const int length = static_cast<int>(std::wcslen(text));
-    std::string out(4 * static_cast<std::size_t>(length), '\0');
-    out.resize(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(),
-                                                              static_cast<int>(out.size()), nullptr, nullptr)));
-    return out;
-  };
-  for (const auto& c : kSplitCases) {
-    SCOPED_TRACE(c.line);
-    int count = 0;
-    wchar_t** words = ::CommandLineToArgvW(wide(c.line).c_str(), &count);
-    ASSERT_NE(words, nullptr);
-    Words system;
-    for (int i = 0; i < count; ++i) system.push_back(utf8(words[i]));
-    ::LocalFree(words);
-    EXPECT_EQ(split_windows_command_line(c.line), system);
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace vx

@@ -34,14 +34,27 @@ void report_unhandled(const char* program, const Failure& failure) {
                failure.reason().c_str());
 }
 
+namespace {
+
+// The host's words (use_error_text): set before main, read after.
+struct ErrorWords {
+  int error;
+  const char* text;
+};
+ErrorWords g_error_words[4];
+int g_error_word_count = 0;
+
+}  // namespace
+
+void use_error_text(int error, const char* text) {
+  if (g_error_word_count < 4) g_error_words[g_error_word_count++] = {error, text};
+}
+
 std::string errno_text() {
-#ifdef _WIN32
-  // A file another program holds open without sharing it (files_windows.cpp
-  // gives EBUSY for it): in the words Windows users know, where the C
-  // library would say "Permission denied".
-  if (errno == EBUSY) return kFileInUse;
-#endif
-  return std::strerror(errno);
+  const int error = errno;
+  for (int i = 0; i < g_error_word_count; ++i)
+    if (g_error_words[i].error == error) return g_error_words[i].text;
+  return std::strerror(error);
 }
 
 bool out_of_descriptors(const Failure& failure) {

@@ -84,9 +84,10 @@ void report_unhandled(const char* program, const Failure& failure);
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();
 
-/// Windows: why a file that another program holds open cannot be opened,
-/// replaced or deleted (a sharing violation).
-inline constexpr const char* kFileInUse = "the file is in use by another program";
+/// The host's own words for one errno value, which errno_text() then gives
+/// instead of the C library's (Windows: EBUSY, a file that another program
+/// holds open). Called before main, by the host's files; at most four.
+void use_error_text(int error, const char* text);
 
 /// True when the failure's cause is that no file descriptor was left (the
 /// process's limit or the system's): a report that says "not found" then

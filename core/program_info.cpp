@@ -50,13 +50,6 @@ constexpr std::string_view kOptions =
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// --help; on Windows also "/?", as the system's own commands take it.
-bool asks_for_help(const char* argument) {
-#ifdef _WIN32
-  if (std::strcmp(argument, "/?") == 0) return true;
-#endif
-  return std::strcmp(argument, "--help") == 0;
-}
 
 }  // namespace
 
@@ -68,9 +61,10 @@ std::string_view usage_text(std::string_view program) {
   return {};
 }
 
-std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv) {
+std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv,
+                                          std::string_view host_help) {
   if (argc != 2) return std::nullopt;
-  if (asks_for_help(argv[1])) {
+  if (std::strcmp(argv[1], "--help") == 0 || (!host_help.empty() && argv[1] == host_help)) {
     write_stdout(usage_text(program));
     write_stdout(kOptions);
     write_stdout(program);

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);
-  if (auto status = vx::answer_help_or_version("vxi", argc, argv)) return *status;
+  if (auto status = vx::answer_help_or_version("vxi", argc, argv, vx::host_help_option())) return *status;
   return vx::run_program("vxi", [&](vx::Console& console) {
     vx::Interpreter interpreter(console);
     interpreter.set_diagnostics(stderr);

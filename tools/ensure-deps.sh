@@ -33,20 +33,11 @@ if [ "${1:-}" = --test ]; then
   [ -x /usr/bin/chromium ] || missing+=(chromium)
 fi
 command -v ninja >/dev/null || missing+=(ninja-build)
-# The TextMate tokenizer for the editor test, from tests/editor/package-lock.json.
-editor_tests=$(cd "$(dirname "$0")/../tests/editor" && pwd)
-npm_packages() {
-  [ "${1:-}" = --test ] && [ ! -d "$editor_tests/node_modules/vscode-textmate" ] &&
-    command -v npm >/dev/null || return 0
-  (cd "$editor_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
-    echo "npm ci in tests/editor failed: the TextMate test will be skipped" >&2
-}
-if [ ${#missing[@]} -eq 0 ]; then npm_packages "${1:-}"; exit 0; fi
+[ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
-    npm_packages "${1:-}"
     exit 0
   fi
   echo "apt-get could not install: ${missing[*]}" >&2
