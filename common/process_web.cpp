@@ -68,6 +68,8 @@ int web::run_program(const std::string& program, const std::vector<std::string>&
 
 void utf8_arguments(int& /*argc*/, char**& /*argv*/) {}
 
+std::string_view host_help_option() { return {}; }
+
 const char* environment(const char* name) { return std::getenv(name); }
 
 void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }

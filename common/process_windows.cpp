@@ -20,8 +20,6 @@
 #include "core/failure.h"
 #include "core/text.h"
 
-#include <shellapi.h>  // after windows.h
-
 namespace vx {
 
 namespace {
@@ -158,18 +156,18 @@ void utf8_arguments(int& argc, char**& argv) {
   // Kept for the rest of the run: argv points into them.
   static std::vector<std::string> arguments;
   static std::vector<char*> pointers;
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!wide) return;  // the char arguments stay
-  arguments.clear();
-  for (int i = 0; i < count; ++i) arguments.push_back(host::to_utf8(wide[i]));
-  ::LocalFree(wide);
+  // Split here, by the rules of every Windows program: the system's own split
+  // lives in a library (SHELL32) that would be loaded for it alone, which
+  // doubles a program's start-up.
+  arguments = split_windows_command_line(host::to_utf8(::GetCommandLineW()));
   pointers.clear();
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  argc = count;
+  argc = static_cast<int>(arguments.size());
   argv = pointers.data();
 }
+
+std::string_view host_help_option() { return "/?"; }
 
 const char* environment(const char* name) {
   // One text per name, valid until the same name is asked for again.

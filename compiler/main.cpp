@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);
-  if (auto status = vx::answer_help_or_version("vxc", argc, argv)) return *status;
+  if (auto status = vx::answer_help_or_version("vxc", argc, argv, vx::host_help_option())) return *status;
   if (auto status = vx::answer_check_or_explain("vxc", argc, argv)) return *status;
   return vx::run_program("vxc", [&](vx::Console& console) {
     vx::Compiler compiler(console);

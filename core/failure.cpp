@@ -41,7 +41,28 @@ void report_cannot_open(const char* program, std::string_view name, std::string_
   std::fprintf(stderr, "%s: %s: %s\n", program, terminal_safe(name).c_str(), terminal_safe(reason).c_str());
 }
 
-std::string errno_text() { return std::strerror(errno); }
+namespace {
+
+// The host's words (use_error_text): set before main, read after.
+struct ErrorWords {
+  int error;
+  const char* text;
+};
+ErrorWords g_error_words[4];
+int g_error_word_count = 0;
+
+}  // namespace
+
+void use_error_text(int error, const char* text) {
+  if (g_error_word_count < 4) g_error_words[g_error_word_count++] = {error, text};
+}
+
+std::string errno_text() {
+  const int error = errno;
+  for (int i = 0; i < g_error_word_count; ++i)
+    if (g_error_words[i].error == error) return g_error_words[i].text;
+  return std::strerror(error);
+}
 
 bool out_of_descriptors(const Failure& failure) {
   return failure.reason() == std::strerror(EMFILE) || failure.reason() == std::strerror(ENFILE);

@@ -89,10 +89,16 @@ void report_cannot_open(const char* program, std::string_view name, std::string_
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();
 
+/// The host's own words for one errno value, which errno_text() then gives
+/// instead of the C library's (Windows: EBUSY, a file that another program
+/// holds open). Called before main, by the host's files; at most four.
+void use_error_text(int error, const char* text);
+
 /// True when the failure's cause is that no file descriptor was left (the
 /// process's limit or the system's): a report that says "not found" then
 /// names the real cause on stderr too (report_unhandled).
 bool out_of_descriptors(const Failure& failure);
+
 /// Writes "program: end of input" to stderr.
 void report_input_ended(const char* program);
 

@@ -61,6 +61,7 @@ constexpr std::string_view kOptions =
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+
 }  // namespace
 
 std::string_view tool_chain_version() { return VX_VERSION; }
@@ -71,9 +72,10 @@ std::string_view usage_text(std::string_view program) {
   return {};
 }
 
-std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv) {
+std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv,
+                                          std::string_view host_help) {
   if (argc != 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0) {
+  if (std::strcmp(argv[1], "--help") == 0 || (!host_help.empty() && argv[1] == host_help)) {
     write_stdout(usage_text(program));
     write_stdout(kOptions);
     write_stdout(program);

@@ -14,6 +14,8 @@ if [ "${1:-}" = --test ]; then
   # The Windows build and its tests under Wine (tests/windows/).
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
   [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=(wine64)
+  # The Windows installer (packaging/windows/installer.nsi).
+  command -v makensis >/dev/null || missing+=(nsis)
   command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
   # The installation's tests: manual pages, package, completion, editors,
   # screen pictures.
