@@ -2,8 +2,8 @@
 # The browser tests (tests/web/run.sh [NATIVE_BIN_DIR]): builds the playground
 # page with the web preset, linking with the runtime module of the native
 # build (build/bin unless given), installs puppeteer-core from
-# package-lock.json, and runs browser_test.js in headless Chromium against the
-# page served on 127.0.0.1. Skipped, and says so, when Emscripten, Chromium,
+# package-lock.json into the build folder (build-web/test-npm), and runs
+# browser_test.js in headless Chromium against the page served on 127.0.0.1. Skipped, and says so, when Emscripten, Chromium,
 # node, npm or tmux is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,6 +22,11 @@ fi
 cd "$root"
 cmake --preset web -DVX_NATIVE_BIN="$bindir" >/dev/null
 cmake --build --preset web -j "${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-[ -d tests/web/node_modules/puppeteer-core ] ||
-  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-timeout 600 node tests/web/browser_test.js build-web/site "$bindir" "$chromium"
+npm_dir=build-web/test-npm
+if [ ! -d "$npm_dir/node_modules/puppeteer-core" ] ||
+   [ tests/web/package-lock.json -nt "$npm_dir/node_modules/.package-lock.json" ]; then
+  mkdir -p "$npm_dir"
+  cp tests/web/package.json tests/web/package-lock.json "$npm_dir/"
+  (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+NODE_PATH="$root/$npm_dir/node_modules" timeout 600 node tests/web/browser_test.js build-web/site "$bindir" "$chromium"
