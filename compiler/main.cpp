@@ -1,4 +1,5 @@
 // vxc: the compiler.
+#include "checker/check_command.h"
 #include "common/program.h"
 #include "common/program_info.h"
 #include "common/shell_files.h"
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);
   if (auto status = vx::answer_help_or_version("vxc", argc, argv)) return *status;
+  if (auto status = vx::answer_check_or_explain("vxc", argc, argv)) return *status;
   return vx::run_program("vxc", [&](vx::Console& console) {
     vx::Compiler compiler(console);
     return compiler.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));

@@ -6,6 +6,8 @@ set -u
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
+# The checker's JSON output (header-only).
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if [ "${1:-}" = --test ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v tmux >/dev/null || missing+=(tmux)
