@@ -8,7 +8,7 @@ import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   drawSelection, hoverTooltip,
 } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, isolateHistory } from '@codemirror/commands';
 import { StreamLanguage, HighlightStyle, syntaxHighlighting, bracketMatching } from '@codemirror/language';
 import { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
 import { linter, lintGutter, lintKeymap, forceLinting, forEachDiagnostic } from '@codemirror/lint';
@@ -161,7 +161,10 @@ export function createEditor({ parent, text, check, onChange, commands, label })
     text: () => view.state.doc.toString(),
     /** Replaces the whole text as one change (Ctrl-Z brings the old back). */
     setText(newText) {
-      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: newText } });
+      view.dispatch({
+        changes: { from: 0, to: view.state.doc.length, insert: newText },
+        annotations: isolateHistory.of('full'),
+      });
     },
     focus: () => view.focus(),
     /** The marks shown now: [{line, from, to, severity, message}], columns from 1. */

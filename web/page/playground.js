@@ -479,17 +479,31 @@ async function listExamples() {
   return names;
 }
 
-// A part of the fragment as text. A stray "%" or an escape that is no
-// character stays as written; `broken` says there was one.
+// A part of the fragment as text. A stray "%", or an escape that is no
+// part of a character, stays as written; `broken` says there was one.
 function decodePart(text, broken) {
   try {
     return decodeURIComponent(text);
   } catch (e) {
     broken.found = true;
-    return text.replace(/(%[0-9A-Fa-f]{2})+/g, (escapes) => {
-      try { return decodeURIComponent(escapes); } catch (e2) { return escapes; }
-    });
   }
+  // Each character's escapes decoded on their own: the lead byte says how
+  // many belong to it.
+  return text.replace(/(%[0-9A-Fa-f]{2})+/g, (run) => {
+    const escapes = run.match(/%../g);
+    let out = '';
+    for (let i = 0; i < escapes.length;) {
+      const lead = parseInt(escapes[i].slice(1), 16);
+      const length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
+        : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+      let decoded = null;
+      if (length && i + length <= escapes.length) {
+        try { decoded = decodeURIComponent(escapes.slice(i, i + length).join('')); } catch (e) { decoded = null; }
+      }
+      if (decoded === null) { out += escapes[i]; i += 1; } else { out += decoded; i += length; }
+    }
+    return out;
+  });
 }
 
 // The fragment: "code=" the script, "name=" its file name, "run" to run it
@@ -526,8 +540,8 @@ function openFragment(ask) {
     setScript(fields.code, name);
   }
   $('messages').textContent = '';
+  if (fields.run) runScript();  // clears the messages before it starts
   if (broken) say('The link has a "%" that starts no escape, or an escape that is no character: it is kept as written.');
-  if (fields.run) runScript();
   return true;
 }
 
