@@ -100,7 +100,11 @@ let browser, site;
 async function openPage(url = site.url, { dialogs = null, answer = true } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
+  page.errors = [];
+  page.on('pageerror', (e) => {
+    page.errors.push(e.message);
+    console.log(`  page error: ${e.message}`);
+  });
   page.on('dialog', (dialog) => {
     if (dialogs) dialogs.push(dialog.message());
     (answer ? dialog.accept() : dialog.dismiss()).catch(() => {});
@@ -464,6 +468,7 @@ for (const slowdown of [1, 4]) {
       if (threw) throw new Error(`stop() threw ${threw}`);
       const result = await within('stopped', ended);
       if (!result.stopped || (await page.evaluate(() => window.vorlix.running()))) throw new Error('the run went on');
+      if (page.errors.length) throw new Error(`the page failed: ${page.errors[0]}`);
       const again = await page.evaluate(() => window.vorlix.run('ECHOLN again\nEND\n', 'again.vx'));
       if (again.status !== 0 || !(await terminalShows(page, 'again'))) throw new Error('no run after the stop');
     } finally {
