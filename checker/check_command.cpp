@@ -5,8 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/display_text.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
+#include "core/text.h"
 #include "language/diagnostic_reference.h"
 
 namespace vx {

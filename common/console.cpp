@@ -1,5 +1,6 @@
 // The console on the host: the screen model, its terminal renderer and plain
-// transcript, the keyboard in terminal and in pipe mode.
+// transcript, the keyboard in terminal and in pipe mode. The typed line and
+// its editing are in line_editor.cpp.
 #include "common/console.h"
 
 #include <algorithm>
@@ -11,99 +12,23 @@
 #include <thread>
 
 #include "common/clock.h"
-#include "common/failure.h"
+#include "common/environment.h"
 #include "common/host_files.h"
-#include "common/number_text.h"
-#include "common/screen_picture.h"
-#include "common/shell_files.h"
 #include "common/terminal.h"
+#include "core/failure.h"
+#include "core/glyphs.h"
+#include "core/number_text.h"
+#include "core/screen_picture.h"
+#include "core/text.h"
 
 namespace vx {
 
 namespace {
 
-// How single bytes that are no UTF-8 look on the terminal: control bytes as
-// the old console's glyphs, bytes from 0x80 in code page 850 (in the
-// transcript too, which is then valid UTF-8 whenever the script's text is).
-constexpr const char* kControlGlyphs[32] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-constexpr const char* kCodePage850[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "ø", "£", "Ø", "×", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "®", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "Á", "Â", "À", "©", "╣", "║", "╗", "╝", "¢", "¥", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "ã", "Ã", "╚", "╔", "╩", "╦", "╠", "═", "╬", "¤",
-    "ð", "Ð", "Ê", "Ë", "È", "ı", "Í", "Î", "Ï", "┘", "┌", "█", "▄", "¦", "Ì", "▀",
-    "Ó", "ß", "Ô", "Ò", "õ", "Õ", "µ", "þ", "Þ", "Ú", "Û", "Ù", "ý", "Ý", "¯", "´",
-    "\u00ad", "±", "‗", "¾", "¶", "§", "÷", "¸", "°", "¨", "·", "¹", "³", "²", "■", "\u00a0"};
-
 // DOS colour numbers 0-7 as ANSI colour numbers.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kColorDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
-
-// The length of the UTF-8 sequence at `s` (at most `n` bytes), or 1 when the
-// bytes there are no valid sequence.
-int utf8_length(const unsigned char* s, std::size_t n) {
-  unsigned char c = s[0];
-  int len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) len = 2;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else return 1;
-  if (n < static_cast<std::size_t>(len)) return 1;
-  if (s[1] < lo || s[1] > hi) return 1;
-  for (int i = 2; i < len; ++i)
-    if (s[i] < 0x80 || s[i] > 0xBF) return 1;
-  return len;
-}
-
-// Bytes a UTF-8 sequence starting with `lead` has.
-std::size_t utf8_expected(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
-// The cell's character as the terminal shows it.
-void append_glyph(std::string& out, const char* bytes, int length) {
-  if (length > 1) {
-    out.append(bytes, static_cast<std::size_t>(length));
-    return;
-  }
-  auto b = static_cast<unsigned char>(bytes[0]);
-  if (b < 0x20) out += kControlGlyphs[b];
-  else if (b == 0x7F) out += "⌂";
-  else if (b >= 0x80) out += kCodePage850[b - 0x80];
-  else out.push_back(static_cast<char>(b));
-}
-
-// A cell's bytes as the transcript holds them: a byte from 0x80 that is no
-// part of a UTF-8 sequence as its code page 850 character, as on the screen.
-void append_cell_as_utf8(std::string& out, const char* bytes, std::size_t length) {
-  const auto b = static_cast<unsigned char>(bytes[0]);
-  if (length == 1 && b >= 0x80) out += kCodePage850[b - 0x80];
-  else out.append(bytes, length);
-}
-
-// A text as the transcript holds it, cell by cell.
-void append_as_utf8(std::string& out, std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto len = static_cast<std::size_t>(s[i] < 0x80 ? 1 : utf8_length(s + i, text.size() - i));
-    append_cell_as_utf8(out, text.data() + i, len);
-    i += len;
-  }
-}
 
 void sleep_ms(long long ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -454,168 +379,6 @@ void Console::play_tone(int /*frequency*/, int /*ticks*/) {
   if (options_.terminal_output) {
     out_ += '\a';
     flush();
-  }
-}
-
-std::string Console::read_raw_line() {
-  std::string line;
-  bool took = false;
-  for (;;) {
-    if (keys_.empty()) refill_keys(-1, true);
-    if (keys_.empty()) {
-      if (input_ended_) break;
-      continue;
-    }
-    took = true;
-    const std::string_view waiting = keys_.view();
-    const std::size_t end = waiting.find('\n');
-    if (end == std::string_view::npos) {
-      line.append(waiting);
-      took_keys(waiting.size());
-      continue;
-    }
-    line.append(waiting.substr(0, end));
-    took_keys(end + 1);
-    break;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (!took) read_met_end();
-  new_line();
-  return line;
-}
-
-// The typed line, edited with backspace and echoed through the model. With
-// stdout no terminal (a pipe, a file) the keys are echoed on the terminal
-// aside, and the transcript gets the line as edited once it is complete.
-// After a stop and fg, `shown` (what was printed before the line) and the
-// line so far are shown again where the terminal's cursor now is.
-std::string Console::edit_line(std::string_view shown) {
-  flush();
-  key_mode(true);
-  const bool echo_aside = !options_.terminal_output;
-  std::size_t echoed = 0;  // characters echoed aside
-  std::string line, pending;
-  bool took = false;
-  long stops_seen = stops_;
-  for (;;) {
-    if (keys_.empty()) {
-      refill_keys(-1);
-      if (stops_seen != stops_) {
-        stops_seen = stops_;
-        if (echo_aside) {
-          std::string echo;
-          append_as_utf8(echo, line);
-          terminal::write_tty(echo);
-        } else {
-          print_text(shown);
-          print_text(line);
-          flush();
-        }
-      }
-      if (keys_.empty()) {
-        if (input_ended_) break;  // the terminal went away
-        continue;
-      }
-    }
-    took = true;
-    std::string key = take_key();
-    unsigned char c = static_cast<unsigned char>(key[0]);
-    if (key.size() > 1) continue;  // arrows and function keys edit nothing here
-    if (c == '\r' || c == '\n') break;
-    if (c == '\b') {
-      pending.clear();
-      if (line.empty()) continue;
-      // Remove the last character, with all bytes of its UTF-8 sequence.
-      std::size_t start = line.size() - 1;
-      while (start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
-      line.erase(start);
-      know_cursor();
-      if (col_ > 1) --col_;
-      else if (row_ > 1) { --row_; col_ = kColumns; }
-      Cell& cell = row_cells(row_)[col_ - 1];
-      cell = Cell{};
-      cell.fg = static_cast<std::uint8_t>(fg_);
-      cell.bg = static_cast<std::uint8_t>(bg_);
-      if (options_.terminal_output) {
-        draw_cell(cell);
-        emit_cursor();
-      }
-      if (echo_aside && echoed > 0) {
-        terminal::write_tty("\b \b");
-        --echoed;
-      }
-      flush();
-      continue;
-    }
-    if (c < 0x20) continue;
-    pending.push_back(static_cast<char>(c));
-    if (pending.size() >= utf8_expected(static_cast<unsigned char>(pending[0]))) {
-      line += pending;
-      if (echo_aside) {
-        transcript_muted_ = true;
-        print_text(pending);
-        transcript_muted_ = false;
-        std::string echo;
-        append_as_utf8(echo, pending);
-        terminal::write_tty(echo);
-        ++echoed;
-      } else {
-        print_text(pending);
-      }
-      pending.clear();
-      flush();
-    }
-  }
-  key_mode(false);
-  if (!took) read_met_end();
-  if (echo_aside) {
-    end_echo_aside(echoed);
-    append_as_utf8(out_, line);
-  }
-  new_line();
-  return line;
-}
-
-// The end of a line echoed aside. Into a pipe (say `| tee log`, which shows
-// the transcript on this terminal) the transcript brings the line: the echo
-// goes. Into a file the echo stays and the terminal's cursor moves on.
-void Console::end_echo_aside(std::size_t echoed) {
-  if (!terminal::is_pipe(options_.out_fd)) {
-    terminal::write_tty("\r\n");
-    return;
-  }
-  std::string erase(echoed, '\b');
-  erase.append(echoed, ' ');
-  erase.append(echoed, '\b');
-  terminal::write_tty(erase);
-}
-
-std::string Console::read_line(std::string_view prompt, bool ask) {
-  for (;;) {
-    print_text(prompt);
-    if (ask) print_text("? ");
-    std::string raw;
-    if (options_.terminal_input) {
-      std::string shown(prompt);
-      if (ask) shown += "? ";
-      raw = edit_line(shown);
-    } else {
-      raw = read_raw_line();
-    }
-    std::string_view field = trim_blanks(raw);
-    if (field.size() >= 1 && field.front() == '"') {
-      std::size_t close = field.find('"', 1);
-      if (close == std::string_view::npos) return std::string(field.substr(1));
-      std::string_view rest = field.substr(close + 1);
-      if (rest.find(',') == std::string_view::npos) {
-        if (rest.find_first_not_of(' ') == std::string_view::npos)
-          return std::string(field.substr(1, close - 1));
-        return std::string(field);
-      }
-    } else if (field.find(',') == std::string_view::npos) {
-      return std::string(field);
-    }
-    print_line("Commas are not allowed in the answer; type it again.");
   }
 }
 

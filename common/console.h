@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
-
 #include "common/terminal.h"
+#include "core/failure.h"
+#include "core/screen_model.h"
 
 namespace vx {
 
 class Console {
  public:
-  static constexpr int kRows = 25, kColumns = 80;
+  static constexpr int kRows = kScreenRows, kColumns = kScreenColumns;
 
   struct Options {
     bool terminal_output = false;  // draw with escape sequences
@@ -33,7 +33,7 @@ class Console {
     /// tests and fuzzing, which must not sleep).
     bool real_time = true;
     /// true: a read of a line or a key after a read that met the end of
-    /// input throws InputEnded (common/failure.h), so that a program that
+    /// input throws InputEnded (core/failure.h), so that a program that
     /// reads on does not spin; false: every such read gives "" at once.
     bool end_at_second_read = false;
   };
@@ -100,18 +100,9 @@ class Console {
   bool small_terminal(int& columns, int& rows) const;
   /// The model as text (the VX_SCREEN layout).
   std::string screen_dump();
-  /// One cell as it is shown: its character in UTF-8 (a byte that is no
-  /// UTF-8 as the console's glyph for it) and its colours.
-  struct ShownCell {
-    std::string text;
-    int fg = 7, bg = 0;
-  };
-  /// The model as it is shown, for pictures of it (common/screen_picture.h);
-  /// the cursor 1-based.
-  struct ScreenModel {
-    std::array<std::array<ShownCell, kColumns>, kRows> cells;
-    int cursor_row = 1, cursor_col = 1;
-  };
+  /// The model as it is shown, for pictures of it (core/screen_picture.h).
+  using ShownCell = vx::ShownCell;
+  using ScreenModel = vx::ScreenModel;
   ScreenModel screen_model();
   /// At every end: flush, write the screen file, give the terminal back
   /// (its input mode and its own colours). Never throws; what could not be

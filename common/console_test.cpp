@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "common/failure.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
 #include "common/test_host.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

@@ -1,7 +1,8 @@
 // Files on POSIX: descriptors, what a name or a descriptor stands for, the
 // steps of a safe output (exclusive creation, sync, rename), case-blind
-// names over a case-sensitive file system, stamps, deletion, the standard
-// descriptors. The browser's host uses these too.
+// names over a case-sensitive file system, deletion, the standard
+// descriptors. The browser's host uses these too. What only Linux has
+// (stamps in nanoseconds, copies by the kernel) is in files_linux.cpp.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
+#include "core/failure.h"
+#include "core/text.h"
 
 namespace vx {
 
@@ -107,18 +112,9 @@ bool rename_over(const std::string& from, const std::string& to) {
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-void copy_by_system(int in, int out) {
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-    if (n > 0 || (n < 0 && errno == EINTR)) continue;
-    return;
-  }
-}
-
 std::string_view path_separators() { return "/"; }
 char path_separator() { return '/'; }
 std::string_view executable_suffix() { return ""; }
-std::string_view host_system() { return "linux"; }
 
 bool can_execute(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
@@ -191,35 +187,6 @@ std::string resolve_name(const std::string& name, bool for_create, std::string_v
 bool entry_exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-namespace {
-
-FileStamp stamp_of(const struct stat& st) {
-  constexpr std::int64_t kNanoseconds = 1000000000;
-  FileStamp stamp;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.modified_ns = std::int64_t{st.st_mtim.tv_sec} * kNanoseconds + st.st_mtim.tv_nsec;
-  stamp.changed_ns = std::int64_t{st.st_ctim.tv_sec} * kNanoseconds + st.st_ctim.tv_nsec;
-  return stamp;
-}
-
-}  // namespace
-
-bool file_stamp(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  stamp = stamp_of(st);
-  return true;
-}
-
-bool file_stamp(int fd, FileStamp& stamp) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  stamp = stamp_of(st);
-  return true;
 }
 
 void delete_file(const std::string& name, std::string_view typed) {

@@ -13,10 +13,11 @@
 #include <climits>
 #include <cstdint>
 
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
 #include "common/wide_text_windows.h"
+#include "core/failure.h"
 
 namespace vx {
 

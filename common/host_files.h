@@ -1,6 +1,6 @@
 // The host's files at the level of descriptors, which the text files of
-// shell_files.h are built on: one implementation per host (files_posix.cpp,
-// files_windows.cpp). Names are UTF-8 on every host. A failing call returns
+// text_files.h are built on: one implementation per host (files_posix.cpp
+// with files_linux.cpp, files_windows.cpp). Names are UTF-8 on every host. A failing call returns
 // -1 (or false) with errno set, so errno_text() tells why.
 #pragma once
 

@@ -8,9 +8,10 @@
 
 #include <string>
 
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/output_files_test.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/output_files_test.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
 #include "common/host_files.h"
 #include "common/scratch_folder_test.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "common/failure.h"
 #include "common/output_files_test.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

@@ -1,6 +1,6 @@
 // Processes on POSIX: the command interpreter, started programs (posix_spawn,
-// as system() would wait for them), the program's own path and file, the
-// arguments and the environment as they are.
+// as system() would wait for them), the arguments and the environment as
+// they are. The program's own path and file are in process_linux.cpp.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/environment.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/terminal.h"
+#include "core/failure.h"
 
 extern char** environ;
 
@@ -97,18 +99,5 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
 bool interrupt_status(int status) {
   return status == 128 + SIGINT || status == 128 + SIGQUIT;
 }
-
-// The link opened itself leads to the file the kernel started, even when
-// its name holds another file by now (or none).
-int host::open_program_file() { return ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC); }
-
-std::string program_path() {
-  std::string path(4096, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n < 0) throw Failure("program_path", errno_text());
-  path.resize(static_cast<std::size_t>(n));
-  return path;
-}
-
 
 }  // namespace vx

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "common/console.h"
-#include "common/failure.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

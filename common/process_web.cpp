@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <map>
 
-#include "common/failure.h"
+#include "common/environment.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/terminal.h"
 #include "common/web_host.h"
+#include "core/failure.h"
 
 // The browser's file system has no copy of its own: the copy of a file
 // (files_posix.cpp) falls back to reading and writing, as on a kernel

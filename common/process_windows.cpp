@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/failure.h"
+#include "common/environment.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/terminal.h"
 #include "common/wide_text_windows.h"
+#include "core/command_line.h"
+#include "core/failure.h"
 
 #include <shellapi.h>  // after windows.h
 

@@ -14,9 +14,11 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

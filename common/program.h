@@ -4,9 +4,10 @@
 #pragma once
 
 #include "common/console.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/environment.h"
+#include "common/files.h"
 #include "common/terminal.h"
+#include "core/failure.h"
 
 #include <cstdio>
 #include <cstring>

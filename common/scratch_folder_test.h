@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/shell_files.h"
 #include "common/test_host.h"
+#include "common/text_files.h"
 
 namespace vx {
 

@@ -112,11 +112,6 @@ long long write_output(int fd, const char* data, std::size_t size);
 /// when no answer came.
 bool query_cursor(int& row, int& col, std::string& typed_ahead);
 
-/// Windows: the key a console key event gives: its character in UTF-8
-/// (`character` a UTF-16 unit, 0 for none), else NUL and the DOS scan code
-/// of the virtual key `virtual_key`; "" for a key DOS gave no code for.
-std::string console_key(unsigned virtual_key, unsigned character);
-
 /// True when `fd` is a pipe (or a socket), not a file or a terminal.
 bool is_pipe(int fd);
 

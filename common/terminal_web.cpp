@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "common/key_decoder.h"
+#include "core/key_decoder.h"
 
 // The page's side, in JavaScript.
 EM_JS(int, vx_web_is_terminal, (), { return Module["vxHost"].terminal ? 1 : 0; });
@@ -99,9 +99,6 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
   return read_cursor_report([] { return key_within(250) ? vx_web_read_key() : -1; }, row, col,
                             typed_ahead);
 }
-
-// Windows console events never reach the page.
-std::string console_key(unsigned, unsigned) { return {}; }
 
 // Keys come from the page's terminal only in a run whose output goes there
 // too: there is no other terminal to echo to.

@@ -13,9 +13,10 @@
 #include <string_view>
 
 #include "common/terminal.h"
+#include "common/terminal_windows.h"
 
-#include "common/key_decoder.h"
 #include "common/wide_text_windows.h"
+#include "core/key_decoder.h"
 
 namespace vx::terminal {
 

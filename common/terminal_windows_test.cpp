@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/terminal.h"
+#include "common/terminal_windows.h"
 
 namespace vx::terminal {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/failure.h"
+#include "common/environment.h"
 #include "common/host_files.h"
-#include "common/shell_files.h"
 #include "common/terminal.h"
+#include "core/failure.h"
 
 namespace vx {
 

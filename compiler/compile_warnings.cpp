@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/shell_files.h"
+#include "core/text.h"
 
 namespace vx {
 

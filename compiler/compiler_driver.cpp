@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/environment.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/program.h"
 #include "compiler/translator.h"
+#include "core/text.h"
 
 namespace vx {
 

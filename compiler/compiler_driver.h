@@ -7,11 +7,12 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
-#include "language/coc_format.h"
+#include "common/text_files.h"
 #include "compiler/compile_warnings.h"
 #include "compiler/translator.h"
+#include "core/failure.h"
+#include "core/text.h"
+#include "language/coc_format.h"
 
 namespace vx {
 
@@ -24,6 +25,9 @@ std::string output_name_for(std::string_view input_name);
 /// also lets a user choose a linker), else the vxlk beside vxc's own file,
 /// else "vxlk" (looked up on PATH).
 std::string linker_program();
+
+/// The compiler's writer on its output file.
+using CocFileWriter = CocWriter<TextOutput>;
 
 class Compiler {
  public:

@@ -1,9 +1,10 @@
 // vxc: the compiler.
 #include "checker/check_command.h"
+#include "common/environment.h"
 #include "common/program.h"
-#include "common/program_info.h"
-#include "common/shell_files.h"
 #include "compiler/compiler_driver.h"
+#include "core/program_info.h"
+#include "core/text.h"
 
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/field_scanner.h"
+#include "core/field_scanner.h"
 
 namespace vx {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/shell_files.h"
-#include "language/statement_table.h"
+#include "core/text.h"
 #include "language/coc_format.h"
+#include "language/statement_table.h"
 
 namespace vx {
 

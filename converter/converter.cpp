@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/failure.h"
+#include "common/environment.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/program.h"
+#include "common/text_files.h"
+#include "core/failure.h"
+#include "core/text.h"
 
 namespace vx {
 

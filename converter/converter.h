@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/text.h"
 
 namespace vx {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/failure.h"
 #include "common/host_files.h"
-#include "common/number_text.h"
 #include "common/test_host.h"
+#include "core/failure.h"
+#include "core/number_text.h"
 
 namespace vx {
 namespace {

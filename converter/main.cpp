@@ -1,8 +1,9 @@
 // bat2vx: the batch converter.
+#include "common/environment.h"
 #include "common/program.h"
-#include "common/program_info.h"
-#include "common/shell_files.h"
 #include "converter/converter.h"
+#include "core/program_info.h"
+#include "core/text.h"
 
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);

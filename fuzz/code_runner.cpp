@@ -2,7 +2,7 @@
 // position and a record limit.
 #include "fuzz/code_runner.h"
 
-#include "common/failure.h"
+#include "core/failure.h"
 
 namespace vx::fuzz {
 

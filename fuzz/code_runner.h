@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/shell_files.h"
-#include "common/variable_table.h"
+#include "common/text_files.h"
+#include "core/variable_table.h"
 #include "language/code_flow.h"
 #include "language/statement_engine.h"
 

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/shell_files.h"
+#include "common/text_files.h"
 #include "converter/converter.h"
+#include "core/text.h"
 #include "fuzz/fuzz_host.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
-#include "common/field_scanner.h"
+#include "core/failure.h"
+#include "core/field_scanner.h"
 #include "fuzz/fuzz_host.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/failure.h"
+#include "core/failure.h"
 #include "fuzz/fuzz_host.h"
 #include "fuzz/line_runner.h"
 #include "interpreter/interpreter.h"

@@ -1,8 +1,9 @@
 // The interpreter's line loop, reading its file again at every GOTO.
 #include "fuzz/line_runner.h"
 
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
+#include "core/text.h"
 
 namespace vx::fuzz {
 

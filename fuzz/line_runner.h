@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/variable_table.h"
+#include "core/variable_table.h"
 #include "language/statement_engine.h"
 
 namespace vx::fuzz {

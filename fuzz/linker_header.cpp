@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 #include "fuzz/fuzz_host.h"
 #include "linker/linker.h"
 

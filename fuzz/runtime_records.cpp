@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/failure.h"
+#include "core/failure.h"
 #include "fuzz/code_runner.h"
 #include "fuzz/fuzz_host.h"
 #include "runtime/runtime.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
-#include "common/shell_files.h"
-#include "language/coc_format.h"
+#include "common/text_files.h"
 #include "compiler/translator.h"
+#include "core/failure.h"
+#include "language/coc_format.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/number_text.h"
+#include "core/number_text.h"
 #include "fuzz/fuzz_host.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/failure.h"
-#include "language/coc_format.h"
 #include "compiler/translator.h"
+#include "core/failure.h"
 #include "fuzz/code_runner.h"
 #include "fuzz/fuzz_host.h"
+#include "language/coc_format.h"
 
 namespace {
 

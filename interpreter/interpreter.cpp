@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-#include "common/failure.h"
-#include "common/number_text.h"
-#include "common/shell_files.h"
+#include "common/paths.h"
+#include "core/failure.h"
+#include "core/number_text.h"
+#include "core/text.h"
 
 namespace vx {
 

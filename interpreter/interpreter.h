@@ -9,9 +9,9 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/failure.h"
 #include "common/trace.h"
-#include "common/variable_table.h"
+#include "core/failure.h"
+#include "core/variable_table.h"
 #include "interpreter/script_file.h"
 #include "language/statement_engine.h"
 

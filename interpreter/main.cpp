@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "checker/check_command.h"
+#include "common/environment.h"
 #include "common/program.h"
-#include "common/program_info.h"
-#include "common/shell_files.h"
+#include "core/program_info.h"
+#include "core/text.h"
 #include "interpreter/interpreter.h"
 
 int main(int argc, char** argv) {

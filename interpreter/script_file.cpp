@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "common/clock.h"
-#include "common/failure.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/text_files.h"
+#include "core/failure.h"
+#include "core/text.h"
 
 namespace vx {
 

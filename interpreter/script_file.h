@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/shell_files.h"
+#include "common/files.h"
 #include "language/label_index.h"
 #include "language/statement_engine.h"
 

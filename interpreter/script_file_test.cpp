@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "common/failure.h"
 #include "common/scratch_folder_test.h"
 #include "common/test_host.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

@@ -4,9 +4,10 @@
 // records (runtime module). Writer and reader sit side by side so
 // that they cannot disagree on a byte.
 //
-// Everything here is pure except the writer's sink: CocWriter sends its bytes
-// to any object with write_line (text and CR LF) and extend (room for the
-// next bytes), a TextOutput for the real file or a StringOutput in tests.
+// Everything here is pure: CocWriter sends its bytes to any sink with
+// write_line (text and CR LF) and extend (room for the next bytes), the
+// compiler's TextOutput on its file (compiler_driver.h) or a StringOutput in
+// tests.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/shell_files.h"
 #include "language/statement_table.h"
 
 namespace vx {
@@ -207,9 +207,6 @@ class CocWriter {
   Sink& sink_;
   int counter_ = 0;
 };
-
-/// The compiler's writer on its output file.
-using CocFileWriter = CocWriter<TextOutput>;
 
 // }====
 

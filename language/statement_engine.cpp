@@ -12,10 +12,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "common/failure.h"
-#include "common/field_scanner.h"
-#include "common/number_text.h"
-#include "common/shell_files.h"
+#include "common/processes.h"
+#include "core/failure.h"
+#include "core/field_scanner.h"
+#include "core/number_text.h"
 
 namespace vx {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
 #include "common/test_host.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

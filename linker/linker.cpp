@@ -2,10 +2,14 @@
 // executable name, and the runtime module's file.
 #include "linker/linker.h"
 
-#include "common/failure.h"
-#include "common/field_scanner.h"
+#include "common/environment.h"
 #include "common/host_files.h"
+#include "common/paths.h"
 #include "common/program.h"
+#include "common/text_files.h"
+#include "core/failure.h"
+#include "core/field_scanner.h"
+#include "core/text.h"
 
 namespace vx {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/failure.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 

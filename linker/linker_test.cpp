@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
 #include "common/host_files.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

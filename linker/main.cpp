@@ -1,7 +1,8 @@
 // vxlk: the linker.
+#include "common/environment.h"
 #include "common/program.h"
-#include "common/program_info.h"
-#include "common/shell_files.h"
+#include "core/program_info.h"
+#include "core/text.h"
 #include "linker/linker.h"
 
 int main(int argc, char** argv) {

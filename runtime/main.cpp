@@ -2,9 +2,11 @@
 // executable. Its diagnostics name the executable as it was started.
 #include <string>
 
+#include "common/environment.h"
+#include "common/paths.h"
 #include "common/program.h"
-#include "common/program_info.h"
-#include "common/shell_files.h"
+#include "core/program_info.h"
+#include "core/text.h"
 #include "runtime/runtime.h"
 
 int main(int argc, char** argv) {

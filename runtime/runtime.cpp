@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/host_files.h"
-#include "common/number_text.h"
+#include "common/paths.h"
+#include "core/failure.h"
+#include "core/number_text.h"
+#include "core/text.h"
 #include "language/code_flow.h"
 #include "runtime/module_seal.h"
 #include "runtime/record_text.h"

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
 #include "common/trace.h"
-#include "common/variable_table.h"
+#include "core/text.h"
+#include "core/variable_table.h"
 #include "language/code_flow.h"
 #include "language/label_index.h"
 #include "language/statement_engine.h"

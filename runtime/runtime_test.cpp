@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
+#include "common/paths.h"
 #include "common/test_host.h"
+#include "core/failure.h"
 #include "language/coc_format.h"
 
 namespace vx {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/failure.h"
 #include "common/web_host.h"
+#include "core/failure.h"
 
 int vx_main_vxi(int argc, char** argv);
 int vx_main_vxc(int argc, char** argv);

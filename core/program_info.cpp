@@ -1,12 +1,12 @@
 // The usage texts of the four commands and the answers to --help and
 // --version (GNU conventions: on stdout, exit status 0).
-#include "common/program_info.h"
+#include "core/program_info.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "common/failure.h"
+#include "core/failure.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 // Tests of the key decoding: the bytes a VT terminal sends for a key as the
 // keyboard hands them to the console (a character, or NUL and the key's
 // scan code).
-#include "common/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of number_text, to_number and round_half_even.
-#include "common/number_text.h"
+#include "core/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The variable table: lookup, declaration, and the number kept beside a value.
-#include "common/variable_table.h"
+#include "core/variable_table.h"
 
-#include "common/number_text.h"
+#include "core/number_text.h"
 
 namespace vx {
 

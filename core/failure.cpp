@@ -1,6 +1,6 @@
 // The diagnostic for a failure that no handler caught, the reason of a
 // failed system call, and the allocation failure that becomes a Failure.
-#include "common/failure.h"
+#include "core/failure.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,7 @@
-// The command tail, paths, and the text files with their reading rules and
-// CR LF writing, the outputs that never lose or overwrite what they should
-// not, on the descriptor calls of host_files.h. What differs per host
-// (names, processes) is in files_*.cpp and process_*.cpp.
-#include "common/shell_files.h"
+// The text files with their reading rules and CR LF writing, and the outputs
+// that never lose or overwrite what they should not, on the descriptor calls
+// of host_files.h. What differs per host is in files_*.cpp.
+#include "common/text_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,81 +13,18 @@
 #include <random>
 #include <utility>
 
-#include "common/failure.h"
+#include "common/files.h"
 #include "common/host_files.h"
-#include "common/number_text.h"
+#include "common/paths.h"
 #include "common/terminal.h"
+#include "core/failure.h"
+#include "core/number_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace vx {
-
-namespace {
-
-// The arguments joined by single blanks, leading blanks removed, cut at the
-// first CR or NUL: the command tail before its letters are raised.
-std::string joined_tail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  tail = std::string(trim_leading_blanks(tail));
-  std::size_t cut = tail.find_first_of(std::string_view("\r\0", 2));
-  if (cut != std::string::npos) tail.resize(cut);
-  return tail;
-}
-
-}  // namespace
-
-std::string command_tail(int argc, char** argv) { return to_upper_ascii(joined_tail(argc, argv)); }
-
-std::string typed_tail(int argc, char** argv) {
-  return std::string(trim_blanks(joined_tail(argc, argv)));
-}
-
-std::string file_name_from_tail(std::string_view tail, std::string_view if_blank) {
-  std::string name = to_lower_ascii(trim_blanks(tail));
-  return name.empty() ? std::string(if_blank) : name;
-}
-
-std::string to_upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string to_lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string program_directory() {
-  std::string path = program_path();
-  std::size_t separator = last_separator(path);
-  return separator == std::string::npos ? "." : path.substr(0, separator);
-}
-
-std::size_t last_separator(std::string_view path) {
-  return path.find_last_of(host::path_separators());
-}
-
-std::string_view base_name(std::string_view path) {
-  const std::size_t separator = last_separator(path);
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  path.push_back(host::path_separator());
-  path.append(name);
-  return path;
-}
 
 // ---- plain files, old outputs ----
 
@@ -176,26 +112,11 @@ constexpr const char* kLinkRefused = "is a symbolic link, which is not written t
 
 }  // namespace
 
-bool delete_old_file(const std::string& name, std::string_view typed) {
-  return host::remove_file(resolve_name(name, false, typed)) || errno == ENOENT;
-}
-
 void check_plain_file(const std::string& name) {
   Descriptor in{open_plain_file(resolve_name(name), name)};
 }
 
 void set_output_write_for_tests(OutputWrite write) { g_output_write = write; }
-
-bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns) {
-  // File systems keep times in steps: of the kernel's clock tick (a few
-  // milliseconds) where they keep finer times, else of one or two seconds.
-  // A change within the step of the last one keeps the times.
-  constexpr std::int64_t kNanoseconds = 1000000000;
-  constexpr std::int64_t kTickStep = kNanoseconds / 20, kSecondsStep = 2 * kNanoseconds;
-  const bool whole_seconds = stamp.modified_ns % kNanoseconds == 0 && stamp.changed_ns % kNanoseconds == 0;
-  const std::int64_t step = whole_seconds ? kSecondsStep : kTickStep;
-  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - step;
-}
 
 // ---- TextInput ----
 

@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 
-#include "common/failure.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/scratch_folder_test.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
+#include "core/failure.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 // The field scanner's copying forms and its failure.
-#include "common/field_scanner.h"
+#include "core/field_scanner.h"
 
-#include "common/failure.h"
+#include "core/failure.h"
 
 namespace vx {
 

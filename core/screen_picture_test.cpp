@@ -1,5 +1,5 @@
 // Screen pictures: which names ask for one, and what the pictures mark.
-#include "common/screen_picture.h"
+#include "core/screen_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST(DosColor, PaletteAndBlinkingColours) {
   EXPECT_EQ(dos_color(30), "#ffff55");  // 14 blinking
 }
 
-Console::ScreenModel model_with_text() {
-  Console::ScreenModel model;
+ScreenModel model_with_text() {
+  ScreenModel model;
   for (auto& row : model.cells)
     for (auto& cell : row) cell.text = " ";
   model.cells[0][0] = {"<", 28, 1};  // blinking light red on blue

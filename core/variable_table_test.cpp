@@ -1,6 +1,6 @@
 // The variable table: exact lookup, declaration order, the end of the table;
 // lookups kept beside a name, the number kept beside a value, write counts.
-#include "common/variable_table.h"
+#include "core/variable_table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "common/number_text.h"
+#include "core/number_text.h"
 
 namespace vx {
 namespace {

@@ -1,7 +1,7 @@
 // The screen model as an SVG picture or an HTML page. Both are drawn row by
 // row in runs of cells that share their colours, so that a screen of mostly
 // blank cells makes a small file.
-#include "common/screen_picture.h"
+#include "core/screen_picture.h"
 
 #include <array>
 #include <cstdio>
@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, 16> kPalette{
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
-constexpr int kRows = Console::kRows, kColumns = Console::kColumns;
+constexpr int kRows = kScreenRows, kColumns = kScreenColumns;
 constexpr int kBlinking = 16;  // foregrounds 16-31 blink
 
 bool ends_with_case_blind(std::string_view text, std::string_view end) {
@@ -42,13 +42,13 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
-bool is_blank(const Console::ShownCell& cell) { return cell.text == " "; }
+bool is_blank(const ShownCell& cell) { return cell.text == " "; }
 
 std::string number(int n) { return std::to_string(n); }
 
 // ---- SVG ----
 
-std::string svg(const Console::ScreenModel& model) {
+std::string svg(const ScreenModel& model) {
   const int width = kColumns * kCellWidth, height = kRows * kCellHeight;
   std::string out;
   out.reserve(64 * 1024);
@@ -80,7 +80,7 @@ std::string svg(const Console::ScreenModel& model) {
   for (int r = 0; r < kRows; ++r) {
     const int baseline = r * kCellHeight + 15;
     for (int c = 0; c < kColumns;) {
-      const Console::ShownCell& first = model.cells[r][c];
+      const ShownCell& first = model.cells[r][c];
       if (is_blank(first)) {
         ++c;
         continue;
@@ -100,7 +100,7 @@ std::string svg(const Console::ScreenModel& model) {
     }
   }
   // The cursor: an underline in the colour of its cell's text, blinking.
-  const Console::ShownCell& under = model.cells[model.cursor_row - 1][model.cursor_col - 1];
+  const ShownCell& under = model.cells[model.cursor_row - 1][model.cursor_col - 1];
   out += "<rect id=\"cursor\" x=\"" + number((model.cursor_col - 1) * kCellWidth) + "\" y=\"" +
          number(model.cursor_row * kCellHeight - 4) + "\" width=\"" + number(kCellWidth) +
          "\" height=\"3\" fill=\"" + std::string(dos_color(under.fg)) + "\">" + blink + "</rect>\n";
@@ -110,7 +110,7 @@ std::string svg(const Console::ScreenModel& model) {
 
 // ---- HTML ----
 
-std::string html(const Console::ScreenModel& model) {
+std::string html(const ScreenModel& model) {
   std::string out;
   out.reserve(64 * 1024);
   out +=
@@ -125,7 +125,7 @@ std::string html(const Console::ScreenModel& model) {
   char style[96];
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kColumns;) {
-      const Console::ShownCell& first = model.cells[r][c];
+      const ShownCell& first = model.cells[r][c];
       const bool cursor_here = r + 1 == model.cursor_row && c + 1 == model.cursor_col;
       int end = c + 1;
       // The cursor's cell is a span of its own.
@@ -163,7 +163,7 @@ PictureFormat picture_format(std::string_view path) {
 
 std::string_view dos_color(int color) { return kPalette[static_cast<std::size_t>(color & 15)]; }
 
-std::string screen_picture(const Console::ScreenModel& model, PictureFormat format) {
+std::string screen_picture(const ScreenModel& model, PictureFormat format) {
   return format == PictureFormat::kHtml ? html(model) : svg(model);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
+#include "core/screen_model.h"
 
 namespace vx {
 
@@ -29,6 +29,6 @@ std::string_view dos_color(int color);
 inline constexpr int kCellWidth = 10, kCellHeight = 20;
 
 /// The model as a picture: a whole SVG document or HTML page.
-std::string screen_picture(const Console::ScreenModel& model, PictureFormat format);
+std::string screen_picture(const ScreenModel& model, PictureFormat format);
 
 }  // namespace vx

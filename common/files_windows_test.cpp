@@ -9,11 +9,15 @@
 
 #include <cstdlib>
 
-#include "common/command_line.h"
-#include "common/failure.h"
+#include "common/environment.h"
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/processes.h"
 #include "common/scratch_folder_test.h"
-#include "common/shell_files.h"
+#include "common/text_files.h"
 #include "common/wide_text_windows.h"
+#include "core/command_line.h"
+#include "core/failure.h"
 
 namespace vx {
 

@@ -1,5 +1,5 @@
 // The Windows command line's quoting, a table of arguments and their form.
-#include "common/command_line.h"
+#include "core/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The escape sequences of a VT terminal's keys, as DOS named the keys.
-#include "common/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 // The field scanner: fields, positions, and where each form gives up.
-#include "common/field_scanner.h"
+#include "core/field_scanner.h"
 
 #include <gtest/gtest.h>
 
-#include "common/failure.h"
+#include "core/failure.h"
 
 namespace vx {
 namespace {

@@ -1,6 +1,6 @@
 // Number text: single-precision numbers to text and back, as scripts print and
 // read them, independent of the process locale.
-#include "common/number_text.h"
+#include "core/number_text.h"
 
 #include <cfloat>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The quoting rules of the Windows command line.
-#include "common/command_line.h"
+#include "core/command_line.h"
 
 namespace vx {
 
