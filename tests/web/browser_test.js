@@ -502,6 +502,20 @@ test('the script typed survives a reload', async () => {
   }
 });
 
+test('the editor keeps a script\'s line ends, CR LF or LF, also in lines typed', async () => {
+  const page = await openPage();
+  try {
+    for (const end of ['\r\n', '\n']) {
+      await page.evaluate((e) => window.vorlix.setScript(`ECHOLN one${e}END${e}`, 'ends.vx'), end);
+      await typeIntoEditor(page, 'REM typed\n');
+      const text = await page.evaluate(() => window.vorlix.script());
+      if (text !== `ECHOLN one${end}END${end}REM typed${end}`) throw new Error(`the editor holds ${JSON.stringify(text)}`);
+    }
+  } finally {
+    await page.close();
+  }
+});
+
 test('picking an example asks before it replaces the script, and Ctrl-Z brings the script back', async () => {
   for (const answer of [false, true]) {
     const dialogs = [];
@@ -661,6 +675,19 @@ test('the editor numbers lines, highlights keywords, marks a mistake at its line
     if (!marks.some((m) => m.line === 3)) throw new Error(`the marks are at ${JSON.stringify(marks)}`);
     await until('showed the mark in the gutter and under the text', () => page.evaluate(() =>
       document.querySelector('.cm-lint-marker') !== null && document.querySelector('.cm-lintRange') !== null));
+  } finally {
+    await page.close();
+  }
+});
+
+test('blinking text blinks, steady text stays', async () => {
+  const page = await openPage();
+  try {
+    await page.evaluate(() => window.vorlix.run('TEXT 30\nECHOLN blinking\nTEXT 7\nECHOLN steady\nEND\n', 'blink.vx'));
+    const spans = (text) => `[...document.querySelectorAll('#terminal .xterm-rows span')].filter((e) => e.textContent.includes('${text}'))`;
+    await until('hid the blinking text', () => page.evaluate(`${spans('blinking')}.some((e) => e.style.visibility === 'hidden')`));
+    await until('showed it again', () => page.evaluate(`${spans('blinking')}.every((e) => e.style.visibility !== 'hidden')`));
+    if (await page.evaluate(`${spans('steady')}.some((e) => e.style.visibility === 'hidden')`)) throw new Error('the steady text was hidden');
   } finally {
     await page.close();
   }

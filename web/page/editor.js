@@ -3,7 +3,7 @@
 // time), the checker's findings in the gutter and under the text as the
 // user types, and each statement's entry of the manual when the pointer
 // rests on its keyword.
-import { EditorState } from '@codemirror/state';
+import { EditorState, Compartment } from '@codemirror/state';
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightActiveLineGutter,
   drawSelection, hoverTooltip,
@@ -128,15 +128,25 @@ export function diagnosticsOf(doc, findings) {
   return out;
 }
 
+/** The length of the state's text with its line ends. */
+export const textLength = (state) => state.doc.length + (state.lineBreak.length - 1) * (state.doc.lines - 1);
+
 /**
  * Makes the editor in `parent`. `check(text)` resolves with the checker's
- * findings for the text (or null when it could not check); `onChange(text)`
- * after every change; `commands` are extra key bindings (run, stop).
+ * findings for the text (or null when it could not check); `onChange(state)`
+ * after every change (the editor's state; textLength(state) tells the
+ * text's length without joining a long one); `commands` are extra key bindings (run, stop).
  */
+// A script written with CR LF line ends keeps them: the editor's lines are
+// joined with the line end the script has (most editors' default, a bare
+// LF, otherwise).
+const lineEnds = new Compartment();
+const lineEndOf = (text) => EditorState.lineSeparator.of(/\r\n/.test(text) ? '\r\n' : '\n');
+
 export function createEditor({ parent, text, check, onChange, commands, label }) {
   const source = async (view) => {
     const doc = view.state.doc;
-    const findings = await check(doc.toString());
+    const findings = await check(view.state.sliceDoc());
     if (!findings || view.state.doc !== doc) return [];
     return diagnosticsOf(doc, findings);
   };
@@ -145,24 +155,26 @@ export function createEditor({ parent, text, check, onChange, commands, label })
     state: EditorState.create({
       doc: text,
       extensions: [
+        lineEnds.of(lineEndOf(text)),
         lineNumbers(), highlightActiveLineGutter(), history(), drawSelection(), highlightActiveLine(),
         bracketMatching(), highlightSelectionMatches(),
         vorlixLanguage, syntaxHighlighting(kHighlight),
         linter(source, { delay: 250 }), lintGutter(),
         keywordHover,
         keymap.of([...commands, ...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap]),
-        EditorView.updateListener.of((update) => { if (update.docChanged) onChange(update.state.doc.toString()); }),
+        EditorView.updateListener.of((update) => { if (update.docChanged) onChange(update.state); }),
         EditorView.contentAttributes.of({ 'aria-label': label, spellcheck: 'false', autocorrect: 'off', autocapitalize: 'off' }),
       ],
     }),
   });
   return {
     view,
-    text: () => view.state.doc.toString(),
+    text: () => view.state.sliceDoc(),
     /** Replaces the whole text as one change (Ctrl-Z brings the old back). */
     setText(newText) {
+      view.dispatch({ effects: lineEnds.reconfigure(lineEndOf(newText)) });
       view.dispatch({
-        changes: { from: 0, to: view.state.doc.length, insert: newText },
+        changes: { from: 0, to: view.state.doc.length, insert: view.state.toText(newText) },
         annotations: isolateHistory.of('full'),
       });
     },

@@ -6,7 +6,7 @@
 // keeps workers ready, so that a run only instantiates it.
 import { Terminal } from '@xterm/xterm';
 import { keywords } from 'vx-reference';
-import { createEditor, referenceEntry } from './editor.js';
+import { createEditor, referenceEntry, textLength } from './editor.js';
 
 // The old console's colours in the ANSI order the console's sequences use
 // (black, red, green, yellow, blue, magenta, cyan, white, then bright).
@@ -274,12 +274,13 @@ function keepDraft() {
   }, 200);
 }
 
-function edited(text) {
+function edited(state) {
+  const unchanged = textLength(state) === pristine.text.length && state.sliceDoc() === pristine.text;
   // A changed example is the person's own script, not the example: it is
   // run and downloaded under a name of its own.
-  if (pristine.example && !nameTyped && nameField.value === pristine.example && text !== pristine.text)
+  if (pristine.example && !nameTyped && nameField.value === pristine.example && !unchanged)
     nameField.value = 'script.vx';
-  $('examples').value = pristine.example && text === pristine.text ? pristine.example : '';
+  $('examples').value = pristine.example && unchanged ? pristine.example : '';
   keepDraft();
 }
 
