@@ -370,6 +370,13 @@ test('the page works offline once loaded', async () => {
       await navigator.serviceWorker.ready;
       while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 20));
     });
+    // The first visit keeps the page, not the runtime modules: a download fetches those.
+    const kept = await page.evaluate(async () => {
+      const store = await caches.open('vorlix-playground');
+      return (await store.keys()).map((r) => new URL(r.url).pathname);
+    });
+    if (!kept.includes('/vorlix.wasm') || kept.some((p) => p.startsWith('/runtime/')))
+      throw new Error(`the first visit kept ${JSON.stringify(kept)}`);
     offline.server.close();
     offline.server.closeAllConnections();
     await page.reload();
