@@ -4,6 +4,7 @@
 // finding on stderr.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,6 +19,21 @@ std::string finding_line(std::string_view file, const Finding& finding);
 
 /// The JSON object of --format=json, no line end.
 std::string findings_json(std::string_view file, const ScriptCheck& check);
+
+/// What vxi met while it ran a line: a line no keyword matches, a
+/// statement whose failure ended the run, or a GOTO whose label no line
+/// holds (the run ends there).
+struct RunEvent {
+  enum class Met : std::uint8_t { kUnmatchedLine, kFailure, kMissingLabel };
+  Met met;
+  int line;                    // from 1
+  std::string_view statement;  // the statement text vxi reports
+  std::string reason;          // kFailure: what failed
+};
+
+/// The GNU line vxi writes on stderr for `event`: the checker's finding on
+/// that line when it has one of that kind, else one made from the event.
+std::string run_report(std::string_view file, const ScriptCheck& check, const RunEvent& event);
 
 /// The entry of `code` as --explain prints it; empty when there is none.
 std::string explanation_text(std::string_view code);

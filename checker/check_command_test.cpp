@@ -31,3 +31,34 @@ TEST(CheckCommand, ExplainPrintsTheEntry) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// What vxi writes for what it meets: the checker's finding of that kind on
+// the line where it has one, else a line made from the event.
+TEST(CheckCommand, RunReportsTakeTheCheckersWords) {
+  const ScriptCheck check = check_script({"DEC [a]", "ECOHLN x", "XCUR 81", "GOTO nowhere", "TEXT [a]"});
+  using Met = RunEvent::Met;
+  const struct {
+    RunEvent event;
+    std::string line;
+  } cases[] = {
+      {{Met::kUnmatchedLine, 2, "ECOHLN x", ""},
+       "s.vx:2:1: error: expected a statement keyword such as ECHOLN, DEC or IF: found \"ECOHLN\"; did you mean "
+       "ECHOLN? [VX0101]"},
+      {{Met::kFailure, 3, "XCUR 81", "column 81 out of range"},
+       "s.vx:3:6: error: expected a column 1 to 80: found 81; the run ends there with the usage line [VX0402]"},
+      {{Met::kMissingLabel, 4, "GOTO nowhere", ""},
+       "s.vx:4:6: error: expected a label that a line defines: no line is %nowhere, so the run ends here without a "
+       "word [VX0301]"},
+      {{Met::kFailure, 5, "TEXT [a]", "foreground colour 40 out of range"},
+       "s.vx:5:1: error: TEXT [a] failed when it ran: foreground colour 40 out of range [VX0118]"},
+      {{Met::kUnmatchedLine, 3, "CHO \x1B", ""},  // no such finding on the line: made, and escaped
+       "s.vx:3:1: error: expected a statement keyword such as ECHOLN, DEC or IF: found \"CHO ^[\" [VX0101]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_report("s.vx", check, c.event), c.line);
+}
+
+}  // namespace
+}  // namespace vx

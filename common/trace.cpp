@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/environment.h"
+#include "core/display_text.h"
 #include "common/host_files.h"
 #include "common/terminal.h"
 #include "core/failure.h"
@@ -22,7 +23,7 @@ Trace::Trace(Console& console) : console_(console) {
   // The user's own file: opening it is what the setting asks for.
   fd_ = host::open_file(setting, host::OpenFor::kAppend);
   if (fd_ < 0) {
-    std::fprintf(stderr, "VX_TRACE: cannot open %s: %s\n", setting, errno_text().c_str());
+    std::fprintf(stderr, "VX_TRACE: cannot open %s: %s\n", terminal_safe(setting).c_str(), errno_text().c_str());
     return;
   }
   own_fd_ = true;
@@ -35,7 +36,8 @@ Trace::~Trace() {
 void Trace::write(std::string_view where, std::string_view text) {
   if (fd_ == 2) console_.flush();
   line_.assign("+ ");
-  line_.append(where).append(": ").append(text).push_back('\n');
+  // The script's bytes cannot act on the terminal the trace may reach.
+  line_.append(terminal_safe(where)).append(": ").append(terminal_safe(text)).push_back('\n');
   std::size_t done = 0;
   while (done < line_.size()) {
     const long long n = fd_ == 2 ? terminal::write_output(fd_, line_.data() + done, line_.size() - done)

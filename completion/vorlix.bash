@@ -1,23 +1,33 @@
 # bash completion for the Vorlix PL tool chain (bash-completion conventions):
 # vxi and vxc complete script names (.vx), vxlk object code names (.coc),
 # bat2vx batch file names (.bat), in any letter case, and folders; the first
-# word also --help and --version. Installed under each command's name.
+# word also --help and --version (vxi and vxc: --check, vxc: --explain), the
+# word behind --check also --format=json. Installed under each command's name.
 
 _vorlix_complete()
 {
     local cur prev words cword
     _init_completion || return
 
+    local command=${1##*/} options='--help --version'
+    case $command in
+        vxi) options+=' --check' ;;
+        vxc) options+=' --check --explain' ;;
+    esac
     if ((cword == 1)) && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+    if ((cword == 2)) && [[ $prev == --check && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--format=json' -- "$cur"))
         return
     fi
     case $prev in
-        --help | --version) return ;;
+        --help | --version | --explain) return ;;
     esac
 
     local extension
-    case ${1##*/} in
+    case $command in
         vxi | vxc) extension='[vV][xX]' ;;
         vxlk) extension='[cC][oO][cC]' ;;
         bat2vx) extension='[bB][aA][tT]' ;;

@@ -155,7 +155,8 @@ int run_converter(Console& console, const std::string& command_tail, std::string
     console.print_text(input_file);
     console.print_line(" now...");
     output_file = output_name(input_file);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!input.is_open() && !typed.empty()) report_cannot_open("bat2vx", typed, failure.reason());
     report_not_found(console);
     return kExitFailure;
   }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/display_text.h"
+
 namespace vx {
 
 namespace {
@@ -30,8 +32,13 @@ void install_out_of_memory_handler() { std::set_new_handler(on_allocation_failur
 
 void report_unhandled(const char* program, const Failure& failure) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: %s: %s\n", program, failure.operation().c_str(),
-               failure.reason().c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", program, terminal_safe(failure.operation()).c_str(),
+               terminal_safe(failure.reason()).c_str());
+}
+
+void report_cannot_open(const char* program, std::string_view name, std::string_view reason) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s: %s\n", program, terminal_safe(name).c_str(), terminal_safe(reason).c_str());
 }
 
 std::string errno_text() { return std::strerror(errno); }

@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -80,6 +81,10 @@ inline constexpr int kExitFailure = 1;
 
 /// Writes the one-line diagnostic "program: operation: reason" to stderr.
 void report_unhandled(const char* program, const Failure& failure);
+
+/// Writes "program: name: reason" to stderr, for a file the user named that
+/// cannot be opened (beside the program's own report on stdout).
+void report_cannot_open(const char* program, std::string_view name, std::string_view reason);
 
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();

@@ -22,12 +22,18 @@ struct ProgramUsage {
 constexpr std::array<ProgramUsage, 4> kUsages{{
     {"vxi",
      "Usage: vxi SCRIPT.vx\n"
+     "   or: vxi --check [--format=json] SCRIPT.vx\n"
      "Runs a Vorlix PL script line by line on the 80x25 console.\n"
-     "Everything behind vxi is the script's name (blanks included).\n"},
+     "Everything behind vxi is the script's name (blanks included).\n"
+     "--check only checks the script: its mistakes as FILE:LINE:COLUMN: lines.\n"},
     {"vxc",
      "Usage: vxc SCRIPT.vx\n"
+     "   or: vxc --check [--format=json] SCRIPT.vx\n"
+     "   or: vxc --explain VXnnnn\n"
      "Checks a Vorlix PL script, compiles it to SCRIPT.coc and starts the linker\n"
-     "(vxlk) on it, which makes the stand-alone program SCRIPT.exe.\n"},
+     "(vxlk) on it, which makes the stand-alone program SCRIPT.exe.\n"
+     "--check only checks the script: its mistakes as FILE:LINE:COLUMN: lines;\n"
+     "--explain says what a code means (all of them: man 7 vorlix-diagnostics).\n"},
     {"vxlk",
      "Usage: vxlk [FILE.coc]\n"
      "Joins a compiled object code file with the runtime module into a\n"

@@ -2,6 +2,7 @@
 // position and a record limit.
 #include "fuzz/code_runner.h"
 
+#include "common/paths.h"
 #include "core/failure.h"
 
 namespace vx::fuzz {

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:?usage: make_seeds.sh BUILD}" && pwd)
 seeds=$build/seeds
-targets=(to_number field_scanner interpreter translator linker_header runtime_records converter)
+targets=(to_number field_scanner interpreter translator script_check linker_header runtime_records converter)
 rm -rf "$seeds"
 for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 
@@ -32,6 +32,7 @@ fixtures() {
 while IFS= read -r f; do
   add interpreter <"$f"
   add translator <"$f"
+  add script_check <"$f"
   "$build/bin/vx_fuzz_seed_code" "$f" 2>/dev/null | add runtime_records || true
 done < <(fixtures '*.vx')
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+
+#include "language/diagnostic_manual.h"
 
 namespace vx {
 namespace {
@@ -32,6 +36,8 @@ TEST(DiagnosticReference, EntriesAreCompleteAndInCodeOrder) {
 TEST(DiagnosticReference, EachExampleGivesItsCode) {
   for (const DiagnosticEntry& entry : diagnostic_entries()) {
     SCOPED_TRACE(std::string(entry.code));
+    // Met only while a script runs; too long to show whole.
+    if (entry.kind == Diagnostic::kRunFailed || entry.kind == Diagnostic::kTooManyVariables) continue;
     std::vector<std::string> lines;
     std::string_view example = entry.example;
     while (true) {
@@ -48,8 +54,28 @@ TEST(DiagnosticReference, EachExampleGivesItsCode) {
         EXPECT_EQ(e->severity, finding.severity);
       }
     }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(found) << entry.example;
   }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The manual page is the reference's text, and lists exactly its codes.
+TEST(DiagnosticReference, ManualPageHoldsEveryEntry) {
+  std::ifstream file(std::string(VX_SOURCE_DIR) + "/man/vorlix-diagnostics.7", std::ios::binary);
+  ASSERT_TRUE(file);
+  const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(page, diagnostics_manual_page())
+      << "man/vorlix-diagnostics.7 is out of date: print it anew with vx_diagnostics_page";
+  std::set<std::string> listed, table;
+  for (std::size_t at = page.find(".SS VX"); at != std::string::npos; at = page.find(".SS VX", at + 1))
+    listed.insert(page.substr(at + 4, 6));
+  for (const DiagnosticEntry& entry : diagnostic_entries()) table.emplace(entry.code);
+  EXPECT_EQ(listed, table);
 }
 
 }  // namespace

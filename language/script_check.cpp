@@ -1,14 +1,14 @@
-// The script checker. Two passes over the lines: the first gathers what the
-// whole script defines (labels, declarations), the second takes each
-// statement apart as vxi and vxc do and reports what breaks a rule or will
-// not do what it says.
+// The script checker: what the whole script defines is gathered first (labels,
+// declarations, the variables that hold numbers); then each line is read as
+// vxi reads it (script_check_statements.cpp) and as vxc translates it
+// (script_check_compiled.cpp); last, the lines no run reaches.
 #include "language/script_check.h"
 
 #include <algorithm>
-#include <unordered_map>
 
-#include "common/display_text.h"
-#include "language/statement_table.h"
+#include "core/display_text.h"
+#include "language/diagnostic_reference.h"
+#include "language/script_check_internal.h"
 
 namespace vx {
 
@@ -21,14 +21,14 @@ std::string_view severity_name(Severity severity) {
   return "error";
 }
 
-namespace {
+ScriptCheck check_script(const std::vector<std::string>& lines) { return check::Checker(lines).run(); }
 
-constexpr auto kKeywordIndex = index_keywords(kStatements);
+namespace check {
 
-// The column (from 1, in characters) of byte `index` of `line`.
 int column_at(std::string_view line, std::size_t index) {
   int column = 1;
-  for (std::size_t i = 0; i < index && i < line.size(); i += utf8_sequence_length(line, i)) ++column;
+  std::size_t i = 0;
+  for (; i < index && i < line.size(); i += utf8_sequence_length(line, i)) ++column;
   if (index > line.size()) column += static_cast<int>(index - line.size());
   return column;
 }
@@ -39,6 +39,7 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
+namespace {
 // The edit distance of two short words, letter case ignored; two letters
 // swapped count as one edit.
 std::size_t distance(std::string_view a, std::string_view b) {
@@ -59,193 +60,216 @@ std::size_t distance(std::string_view a, std::string_view b) {
   }
   return d[a.size() * width + b.size()];
 }
+}  // namespace
 
-// Of `names`, the one nearest to `word` when it is near enough to be meant.
-template <class Names>
-std::optional<std::string> nearest(std::string_view word, const Names& names) {
+std::optional<std::string> nearest(std::string_view word, const std::vector<std::string>& names) {
+  if (word.empty() || word.size() > 40) return std::nullopt;
   std::optional<std::string> best;
   std::size_t best_distance = 0;
+  // One edit in a short word, about one in three in a longer one.
   const std::size_t allowed = std::max<std::size_t>(1, word.size() / 3);
-  for (const auto& name : names) {
-    const std::string_view candidate = name;
-    const std::size_t d = distance(word, candidate);
-    if (d <= allowed && (!best || d < best_distance)) {
-      best = std::string(candidate);
+  for (const std::string& name : names) {
+    const std::size_t longer = std::max(name.size(), word.size()), shorter = std::min(name.size(), word.size());
+    if (longer - shorter > allowed) continue;
+    const std::size_t d = distance(word, name);
+    if (d <= allowed && d < name.size() && (!best || d < best_distance)) {
+      best = name;
       best_distance = d;
     }
   }
   return best;
 }
 
-class Checker {
- public:
-  explicit Checker(const std::vector<std::string>& lines) : lines_(lines) {}
+std::string quoted(std::string_view text) {
+  // A long text is shown by its ends: a message stays one readable line.
+  constexpr std::size_t kShown = 60;
+  if (text.size() > kShown + 10)
+    return "\"" + std::string(text.substr(0, kShown - 20)) + "..." + std::string(text.substr(text.size() - 17)) + "\"";
+  return "\"" + std::string(text) + "\"";
+}
 
-  ScriptCheck run() {
-    gather();
-    for (std::size_t i = 0; i < lines_.size(); ++i) check_line(i);
-    std::stable_sort(result_.findings.begin(), result_.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
-    std::stable_sort(result_.symbols.begin(), result_.symbols.end(),
-                     [](const ScriptSymbol& a, const ScriptSymbol& b) { return a.line < b.line; });
-    return std::move(result_);
+bool is_number_text(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      digits = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
   }
+  return digits;
+}
 
- private:
-  // The statement being looked at: its line, and where in it its text starts.
-  struct Place {
-    int line;
-    std::string_view text;  // the line as written
-    std::size_t start;      // byte index of the statement text in it
+Checker::Checker(const std::vector<std::string>& lines)
+    : lines_(lines), reached_(lines.size(), 0), marks_(lines.size() + 1, 0) {}
+
+ScriptCheck Checker::run() {
+  gather();
+  check_reach();
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::string_view whole = lines_[i];
+    if (whole.empty()) continue;
+    const int line = static_cast<int>(i) + 1;
+    // Behind the END that ends vxc's translation, a line no run reaches is
+    // left alone: notes often stand there.
+    if (end_line_ != 0 && line > end_line_ && !reached_[i]) continue;
+    const std::string_view text = trim_blanks(whole);
+    const std::size_t base = text.empty() ? 0 : static_cast<std::size_t>(text.data() - whole.data());
+    check_statement({line, whole, base, text});
+  }
+  check_compiled();
+  // Unreached lines, one finding for each run of them.
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (reached_[i]) continue;
+    const int line = static_cast<int>(i) + 1;
+    if (end_line_ != 0 && line > end_line_) break;
+    const std::string_view text = trim_blanks(lines_[i]);
+    // Comments, labels and a closing END are not statements that go unrun.
+    if (text.empty() || text.front() == '%' || begins_with_keyword(text, "REM") || text.starts_with("=>") ||
+        begins_with_keyword(text, "END") || begins_with_keyword(text, "HALT") || begins_with_keyword(text, "EXIT"))
+      continue;
+    std::size_t last = i;
+    while (last + 1 < lines_.size() && !reached_[last + 1] &&
+           !(end_line_ != 0 && static_cast<int>(last) + 2 > end_line_) &&
+           !trim_blanks(lines_[last + 1]).starts_with("%"))
+      ++last;
+    std::string message = "expected a line that a run can reach: no GOTO leads here, and the line before ends "
+                          "the run or jumps away";
+    if (last > i) message += "; the same holds up to line " + std::to_string(last + 1);
+    add(line, lines_[i], static_cast<std::size_t>(text.data() - lines_[i].data()),
+        static_cast<std::size_t>(text.data() - lines_[i].data()) + text.size(), Diagnostic::kUnreachable,
+        std::move(message));
+    i = last;
+  }
+  std::stable_sort(result_.findings.begin(), result_.findings.end(), [](const Finding& a, const Finding& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  std::stable_sort(result_.symbols.begin(), result_.symbols.end(), [](const ScriptSymbol& a, const ScriptSymbol& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  return std::move(result_);
+}
+
+// Labels, declarations and number variables, in line order; the END that
+// ends vxc's translation.
+void Checker::gather() {
+  std::set<std::string> names;
+  int declarations = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::string_view text = trim_blanks(lines_[i]);
+    if (text.empty()) continue;
+    const int line = static_cast<int>(i) + 1;
+    if (text.front() == '%') {
+      labels_.try_emplace(std::string(text.substr(1)), line);
+      continue;
+    }
+    if (end_line_ == 0 && begins_with_keyword(text, "END") && trim_blanks(lines_[i]).data() == text.data())
+      end_line_ = line;
+    if (begins_with_keyword(text, "CALCVAR") && text.size() > 9 && text[8] == '[') {
+      const std::size_t close = text.find(']', 9);
+      if (close != std::string_view::npos) numbers_.emplace(text.substr(9, close - 9));
+    }
+    if (!begins_with_keyword(text, "DEC")) continue;
+    // DEC [a],[b]: each name two characters behind DEC or behind a comma.
+    for (std::size_t open = 5; open <= text.size();) {
+      const std::size_t close = text.find(']', open);
+      if (close == std::string_view::npos) break;
+      const std::string name(text.substr(open, close - open));
+      ++declarations;
+      if (declarations <= 497) declared_.try_emplace(name, line);
+      // A blank behind the comma: the name meant is the one behind "[".
+      if (name.size() > 1 && name.front() == '[') intended_.insert(name.substr(1));
+      if (close + 1 >= text.size() || text[close + 1] != ',') {
+        // DEC [a] [b]: the names behind are meant too.
+        for (std::size_t k = text.find('[', close); k != std::string_view::npos; k = text.find('[', k + 1)) {
+          const std::size_t end = text.find(']', k);
+          if (end == std::string_view::npos) break;
+          intended_.insert(std::string(text.substr(k + 1, end - k - 1)));
+        }
+        break;
+      }
+      open = close + 3;
+    }
+  }
+  for (const auto& entry : declared_) declared_names_.push_back(entry.first);
+  for (std::string_view builtin : {"ownname", "cmdln", "csrlin"}) declared_names_.emplace_back(builtin);
+  std::sort(declared_names_.begin(), declared_names_.end());
+  for (const auto& entry : labels_) label_names_.push_back(entry.first);
+  std::sort(label_names_.begin(), label_names_.end());
+}
+
+// Which lines a run of vxi comes by: from the top, line after line; END,
+// HALT and EXIT end it; a GOTO goes on behind its label's first line only;
+// an IF goes on with the next line and, when it holds, does what it guards.
+void Checker::check_reach() {
+  std::vector<std::size_t> todo{0};
+  const auto label_line = [&](std::string_view label) -> std::optional<std::size_t> {
+    auto found = labels_.find(std::string(label));
+    if (found == labels_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found->second);  // the index of the line behind it
   };
-
-  void add(const Place& place, std::size_t from, std::size_t to, Severity severity, std::string_view code,
-           std::string message, std::optional<std::string> replacement = std::nullopt) {
-    const int column = column_at(place.text, place.start + from);
-    const int end = std::max(column_at(place.text, place.start + to), column + 1);
-    result_.findings.push_back({place.line, column, end, severity, code, std::move(message), std::move(replacement)});
-  }
-
-  void symbol(ScriptSymbol::Kind kind, const Place& place, std::size_t from, std::string_view name,
-              bool definition) {
-    result_.symbols.push_back({kind, std::string(name), place.line, column_at(place.text, place.start + from),
-                               column_at(place.text, place.start + from + name.size()), definition});
-  }
-
-  static Place place_of(int line, std::string_view text) {
-    const std::string_view statement = trim_blanks(text);
-    return {line, text, statement.empty() ? 0 : static_cast<std::size_t>(statement.data() - text.data())};
-  }
-
-  // The labels and the declared names.
-  void gather() {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      const std::string_view statement = trim_blanks(lines_[i]);
-      if (statement.empty()) continue;
-      const int line = static_cast<int>(i) + 1;
-      if (statement.front() == '%') {
-        labels_.try_emplace(std::string(statement.substr(1)), line);
-        continue;
+  while (!todo.empty()) {
+    std::size_t i = todo.back();
+    todo.pop_back();
+    for (; i < lines_.size() && !reached_[i]; ++i) {
+      reached_[i] = 1;
+      std::string_view text = trim_blanks(lines_[i]);
+      bool guarded = false;
+      // The IF conditions in front: the statement behind them may not run.
+      while (begins_with_keyword(text, "IF")) {
+        const std::size_t open = text.find(']');
+        if (open == std::string_view::npos || open + 2 >= text.size()) break;
+        const char close = text[open + 2] == '\'' ? '\'' : ']';
+        const std::size_t end = text.find(close, open + 3);
+        if (end == std::string_view::npos) break;
+        text = trim_blanks(text.substr(std::min(text.size(), end + 2)));
+        guarded = true;
       }
-      if (begins_with_keyword(statement, "DEC")) {
-        for (std::size_t position = 4; position + 1 < statement.size() && statement[position + 1 - 1] != '\0';) {
-          // The name starts two characters behind DEC (or behind a comma).
-          const std::size_t open = position + 1;  // index of the name's first byte
-          const std::size_t close = statement.find(']', open);
-          if (close == std::string_view::npos) break;
-          declared_.try_emplace(std::string(statement.substr(open, close - open)), line);
-          if (close + 1 >= statement.size() || statement[close + 1] != ',') break;
-          position = close + 2;
-        }
+      const bool ends = begins_with_keyword(text, "END") || begins_with_keyword(text, "HALT") ||
+                        begins_with_keyword(text, "EXIT");
+      if (begins_with_keyword(text, "GOTO")) {
+        if (auto target = label_line(text.size() > 5 ? text.substr(5) : std::string_view()))
+          todo.push_back(*target);
+        if (!guarded) break;
+      } else if (ends && !guarded) {
+        break;
       }
     }
   }
+}
 
-  void check_line(std::size_t index) {
-    const std::string_view text = lines_[index];
-    if (text.empty()) return;
-    const Place place = place_of(static_cast<int>(index) + 1, text);
-    check_statement(place, text.substr(place.start, trim_blanks(text).size()));
-  }
+void Checker::add(int line, std::string_view whole, std::size_t from, std::size_t to, Diagnostic kind,
+                  std::string message, std::optional<std::string> replacement) {
+  const int column = column_at(whole, from);
+  const int end = std::max(column_at(whole, to), column + 1);
+  const Severity severity = diagnostic_severity(kind);
+  result_.findings.push_back({line, column, end, severity, code_of(kind), std::move(message), std::move(replacement)});
+  marks_[static_cast<std::size_t>(line - 1)] |= severity == Severity::kError ? 3 : 1;
+}
 
-  void check_statement(const Place& place, std::string_view statement) {
-    const std::size_t k = find_keyword(kKeywordIndex, statement);
-    if (k == kStatements.size()) return unknown_statement(place, statement);
-    const StatementInfo& row = kStatements[k];
-    switch (row.kind) {
-      case Statement::kLabel: {
-        symbol(ScriptSymbol::Kind::kLabel, place, 1, statement.substr(1), true);
-        return;
-      }
-      case Statement::kGoto: {
-        const std::string_view label = statement.size() > 5 ? statement.substr(5) : std::string_view();
-        symbol(ScriptSymbol::Kind::kLabel, place, 5, label, false);
-        if (labels_.find(std::string(label)) == labels_.end()) {
-          std::vector<std::string> names;
-          for (const auto& [name, line] : labels_) names.push_back(name);
-          std::sort(names.begin(), names.end());
-          const auto near = nearest(label, names);
-          std::string message = "GOTO needs a label that a line defines: no line is %" + std::string(label);
-          if (near) message += "; did you mean %" + *near + "?";
-          add(place, 5, statement.size(), Severity::kError, "VX0301", std::move(message), near);
-        }
-        return;
-      }
-      case Statement::kDeclare: {
-        for (std::size_t open = 5; open < statement.size();) {
-          const std::size_t close = statement.find(']', open);
-          if (close == std::string_view::npos) break;
-          symbol(ScriptSymbol::Kind::kVariable, place, open, statement.substr(open, close - open), true);
-          if (close + 1 >= statement.size() || statement[close + 1] != ',') break;
-          open = close + 3;
-        }
-        return;
-      }
-      default: break;
-    }
-    check_variable_uses(place, statement);
-  }
+void Checker::add(const Statement& s, int from, int to, Diagnostic kind, std::string message,
+                  std::optional<std::string> replacement) {
+  // A mark behind the text (the operand that is missing) is the place just
+  // behind it.
+  const auto index = [&](int position) {
+    return s.base + static_cast<std::size_t>(std::clamp(position, 1, s.size() + 1) - 1);
+  };
+  add(s.line, s.whole, index(from), index(to), kind, std::move(message), std::move(replacement));
+}
 
-  // Every [name] outside quotes behind the keyword.
-  void check_variable_uses(const Place& place, std::string_view statement) {
-    bool quoted = false;
-    for (std::size_t i = 1; i < statement.size(); ++i) {
-      if (statement[i] == '\'') quoted = !quoted;
-      if (quoted || statement[i] != '[') continue;
-      const std::size_t close = statement.find(']', i + 1);
-      if (close == std::string_view::npos) return;
-      use_variable(place, i + 1, statement.substr(i + 1, close - i - 1));
-      i = close;
-    }
-  }
+void Checker::symbol(ScriptSymbol::Kind kind, const Statement& s, int from, std::string_view name, bool definition) {
+  const std::size_t at = s.base + static_cast<std::size_t>(from - 1);
+  result_.symbols.push_back(
+      {kind, std::string(name), s.line, column_at(s.whole, at), column_at(s.whole, at + name.size()), definition});
+}
 
-  void use_variable(const Place& place, std::size_t from, std::string_view name) {
-    symbol(ScriptSymbol::Kind::kVariable, place, from, name, false);
-    static constexpr std::string_view kBuiltins[] = {"ownname", "cmdln", "csrlin"};
-    if (std::find(std::begin(kBuiltins), std::end(kBuiltins), name) != std::end(kBuiltins)) return;
-    if (declared_.find(std::string(name)) != declared_.end()) return;
-    std::vector<std::string> names;
-    for (const auto& [declared, line] : declared_) names.push_back(declared);
-    for (std::string_view builtin : kBuiltins) names.emplace_back(builtin);
-    std::sort(names.begin(), names.end());
-    const auto near = nearest(name, names);
-    std::string message = "no DEC declares [" + std::string(name) + "]";
-    if (near) message += "; did you mean [" + *near + "]?";
-    add(place, from, from + name.size(), Severity::kError, "VX0201", std::move(message), near);
-  }
+bool Checker::has_error(int line) const { return marks_[static_cast<std::size_t>(line - 1)] & 2; }
 
-  void unknown_statement(const Place& place, std::string_view statement) {
-    if (statement.empty()) {
-      // Only blanks: vxi trims them away and reports the empty statement.
-      const std::size_t blanks = place.text.size();
-      const Place whole{place.line, place.text, 0};
-      add(whole, 0, blanks, Severity::kWarning, "VX0102",
-          "expected an empty line or a statement: found a line of blanks only, which vxi reports as an "
-          "unmatched line",
-          "");
-      return;
-    }
-    std::size_t word_end = 0;
-    while (word_end < statement.size() && statement[word_end] != ' ') ++word_end;
-    const std::string_view word = statement.substr(0, word_end);
-    std::vector<std::string_view> keywords;
-    for (const StatementInfo& row : kStatements)
-      if (row.keyword.size() > 1) keywords.push_back(row.keyword);
-    const auto near = nearest(word, keywords);
-    std::string message = "expected a statement keyword (ECHOLN, DEC, IF, ...): found \"" +
-                          std::string(word.empty() ? statement : word) + "\"";
-    if (near) message += "; did you mean " + *near + "?";
-    add(place, 0, std::max<std::size_t>(word_end, 1), Severity::kError, "VX0101", std::move(message), near);
-  }
+bool Checker::has_finding(int line) const { return marks_[static_cast<std::size_t>(line - 1)] & 1; }
 
-  const std::vector<std::string>& lines_;
-  ScriptCheck result_;
-  std::unordered_map<std::string, int> labels_;    // label (behind "%") -> first line
-  std::unordered_map<std::string, int> declared_;  // name -> first DEC line
-};
-
-}  // namespace
-
-ScriptCheck check_script(const std::vector<std::string>& lines) { return Checker(lines).run(); }
-
+}  // namespace check
 }  // namespace vx

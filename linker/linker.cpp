@@ -134,7 +134,8 @@ int Linker::run(std::string_view tail, std::string_view typed) {
     }
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!coc_.is_open()) report_cannot_open("vxlk", typed_.empty() ? coc_name_ : typed_, failure.reason());
     output_.abandon();
     return coc_file_trap();
   }
@@ -142,12 +143,15 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   // Runtime-module trap: armed from the runtime check to the end. It answers
   // one failure: it asks for another name and proves it under the re-check
   // trap, then the sequence goes on at the runtime check with no trap armed.
+  bool module_found = false;
   try {
     check_runtime_module();
+    module_found = true;
     return link_from_program_type();
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!module_found) report_cannot_open("vxlk", runtime_module_, failure.reason());
     output_.abandon();  // no half-made executable waits beside the name during the prompt
     if (!runtime_module_trap()) return kExitFailure;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bash completion (check.sh SOURCE_DIR): the script installed under each
 # command's name is loaded by bash-completion on first use, and completes the
-# right file names in any letter case, folders, and --help/--version.
+# right file names in any letter case, folders, and --help/--version (and
+# --check, --format=json, --explain where the command has them).
 # Exit status 77: skipped (the reason on stdout).
 set -u
 source_dir=$(cd "$1" && pwd)
@@ -55,7 +56,12 @@ check "vxi a" "a.vx"
 check "vxi B" "B.VX"
 check "vxlk " "E.COC d.coc other sub folder"
 check "bat2vx " "G.BAT f.Bat other sub folder"
-check "vxi --" "--help --version"
+check "vxi --" "--check --help --version"
+check "vxc --" "--check --explain --help --version"
+check "vxc --check --" "--format=json"
+check "vxc --check " "B.VX a.vx c.Vx other sub folder"
+check "vxc --check --format=json a" "a.vx"
+check "vxc --explain " ""
 check "bat2vx --v" "--version"
 check "vxc --help " ""
 check "vxlk x.coc --" ""

@@ -39,6 +39,7 @@ run)
            usr/share/doc/vorlix/examples/count.vx \
            usr/share/bash-completion/completions/vxi usr/share/bash-completion/completions/bat2vx \
            usr/share/vim/vimfiles/syntax/vorlix.vim usr/share/vim/vimfiles/ftdetect/vorlix.vim \
+           usr/share/vim/vimfiles/compiler/vxc.vim usr/share/man/man7/vorlix-diagnostics.7.gz \
            usr/share/nano/vorlix.nanorc usr/share/vorlix/textmate/vorlix.tmLanguage.json \
            usr/share/vorlix/vscode-vorlix/package.json; do
     [ -f "$root/$f" ] || fail "$f is missing"

@@ -1,7 +1,7 @@
 // Statement recognition and the shape checks of the compiler. Only the
 // positions the limited scans leave behind and their failure flags decide;
 // the fields they take are never used, and nothing is looked up or evaluated.
-#include "compiler/translator.h"
+#include "language/translator.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 // How text that came from a script or a file is shown: a byte from 0x80 that
 // is no part of a valid UTF-8 sequence stands for its code page 850
-// character, as the console shows it. For messages on stderr (diagnostics,
+// character, as the console shows it (core/glyphs.h). For messages on stderr (diagnostics,
 // reports, trace lines, warnings) control bytes are shown as ^X too, so that
 // a script's bytes cannot act on the user's terminal.
 #pragma once

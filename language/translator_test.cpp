@@ -1,6 +1,6 @@
 // Tests of the statement translation: the checks and results of every
 // statement shape, then the .coc bytes that whole sources give.
-#include "compiler/translator.h"
+#include "language/translator.h"
 
 #include <gtest/gtest.h>
 
