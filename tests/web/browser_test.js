@@ -449,8 +449,8 @@ test('a run that ends right after an INPUT shows its last line, every time', asy
 // ---- flow control ----
 
 // A program that prints as fast as it can, for a while: the page answers,
-// its memory stays bounded, the terminal keeps up, and Stop ends the run;
-// stop() never throws. Also with the CPU slowed four times.
+// its memory stays bounded, nothing is thrown away, and the Stop button ends
+// the run. With the CPU slowed four times, stop() ends it without throwing.
 for (const slowdown of [1, 4]) {
   test(`a printing loop for 12 s${slowdown > 1 ? ` on a ${slowdown}x slower CPU` : ''}: bounded memory, Stop ends it`, async () => {
     const page = await openPage();
@@ -471,8 +471,12 @@ for (const slowdown of [1, 4]) {
       if (late > early + 40e6) throw new Error(`the page grew from ${early} to ${late} bytes`);
       const answered = await within('answered during the loop', page.evaluate(() => document.title));
       if (!answered) throw new Error('the page did not answer');
-      const threw = await page.evaluate(() => { try { window.vorlix.stop(); return null; } catch (e) { return String(e); } });
-      if (threw) throw new Error(`stop() threw ${threw}`);
+      if (slowdown === 1) {
+        await page.click('#stop');
+      } else {
+        const threw = await page.evaluate(() => { try { window.vorlix.stop(); return null; } catch (e) { return String(e); } });
+        if (threw) throw new Error(`stop() threw ${threw}`);
+      }
       const result = await within('stopped', ended);
       if (!result.stopped || (await page.evaluate(() => window.vorlix.running()))) throw new Error('the run went on');
       if (page.errors.length) throw new Error(`the page failed: ${page.errors[0]}`);
@@ -695,6 +699,27 @@ test('blinking text blinks, steady text stays', async () => {
     await until('hid the blinking text', () => page.evaluate(`${spans('blinking')}.some((e) => e.style.visibility === 'hidden')`));
     await until('showed it again', () => page.evaluate(`${spans('blinking')}.every((e) => e.style.visibility !== 'hidden')`));
     if (await page.evaluate(`${spans('steady')}.some((e) => e.style.visibility === 'hidden')`)) throw new Error('the steady text was hidden');
+  } finally {
+    await page.close();
+  }
+});
+
+test('the reference panel lists the statement table\'s keywords; resting on a keyword shows its entry', async () => {
+  const table = fs.readFileSync(path.join(__dirname, '..', '..', 'language', 'statement_table.h'), 'utf8');
+  const keywords = [...table.matchAll(/\{\s*Statement::k\w+\s*,\s*"([A-Z]+)"/g)].map((m) => m[1]);
+  const page = await openPage();
+  try {
+    const listed = await page.evaluate(() => [...document.querySelectorAll('#reference dt')].map((e) => e.textContent));
+    if (keywords.length < 10 || JSON.stringify(listed) !== JSON.stringify(keywords))
+      throw new Error(`the panel lists ${JSON.stringify(listed)}, the table ${JSON.stringify(keywords)}`);
+    await page.evaluate(() => window.vorlix.setScript('ECHOLN hover here\nEND\n', 'hover.vx'));
+    const keyword = await page.evaluateHandle(() => [...document.querySelectorAll('.cm-line span')].find((e) => e.textContent === 'ECHOLN'));
+    await keyword.hover();
+    const entry = await until('showed the entry', () => page.evaluate(() => {
+      const box = document.querySelector('.cm-tooltip .vx-reference');
+      return box && box.textContent;
+    }));
+    if (!entry.includes('ECHOLN text') || !entry.includes('Prints a line')) throw new Error(`the entry says ${JSON.stringify(entry)}`);
   } finally {
     await page.close();
   }
