@@ -63,18 +63,19 @@ const compiledModule = (async () => {
 })();
 
 // Workers made ahead, each with the module handed to it: one for the next
-// run, one for the next check.
+// run, one for the next check. They are made again once a run or a check
+// has ended, so that making them takes nothing from a run.
 const spareWorkers = [];
 function freshWorker() {
   const worker = new Worker('worker.js');
   compiledModule.then((module) => worker.postMessage({ type: 'module', module }));
   return worker;
 }
-function takeWorker() {
-  const worker = spareWorkers.pop() || freshWorker();
+function takeWorker() { return spareWorkers.pop() || freshWorker(); }
+function makeSpares() {
   setTimeout(() => { while (spareWorkers.length < 2) spareWorkers.push(freshWorker()); }, 0);
-  return worker;
 }
+makeSpares();
 
 // Starts `job` ({program, args, terminal, files, env, collect}) in a worker;
 // `on` handles its messages (out, err, wait). Returns {worker, exited}, a
@@ -184,6 +185,7 @@ function finishRun(run, result) {
   result.output = run.output + run.decoder.decode();
   if (run.terminal) $('transcript').textContent = transcript();
   run.resolve(result);
+  makeSpares();
 }
 
 // Ends the running program at once, wherever it is; never fails.
@@ -251,6 +253,7 @@ function check(text) {
   return handle.exited.then(() => {
     handle.worker.terminate();
     if (checking === handle) checking = null;
+    makeSpares();
     try {
       const report = JSON.parse(out);
       return Array.isArray(report.findings) ? report.findings : null;
