@@ -144,6 +144,11 @@ int check_command(std::string_view program, int argc, char** argv) {
   // The rest of the command line is the file name, as for a run.
   const std::string tail = command_tail(argc - first + 1, argv + first - 1);
   const std::string typed = typed_tail(argc - first + 1, argv + first - 1);
+  if (typed.empty()) {
+    std::fprintf(stderr, "%.*s: --check needs the script's name: %.*s --check [--format=json] SCRIPT.vx\n",
+                 static_cast<int>(program.size()), program.data(), static_cast<int>(program.size()), program.data());
+    return 2;
+  }
   std::vector<std::string> lines;
   if (!read_script(program, file_name_from_tail(tail), typed, lines)) return 2;
   const ScriptCheck check = check_script(lines);
@@ -172,7 +177,11 @@ std::optional<int> answer_check_or_explain(std::string_view program, int argc, c
       return 2;
     }
   }
-  if (program == "vxc" && std::strcmp(argv[1], "--explain") == 0 && argc == 3) {
+  if (program == "vxc" && std::strcmp(argv[1], "--explain") == 0) {
+    if (argc != 3) {
+      std::fprintf(stderr, "vxc: --explain takes one code: vxc --explain VXnnnn\n");
+      return 2;
+    }
     const std::string text = explanation_text(argv[2]);
     if (text.empty()) {
       std::fprintf(stderr, "vxc: %s: no such diagnostic code (man 7 vorlix-diagnostics lists them)\n",

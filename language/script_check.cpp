@@ -104,6 +104,18 @@ bool is_number_text(std::string_view text) {
   return digits;
 }
 
+std::string_view behind_conditions(std::string_view text) {
+  while (begins_with_keyword(text, "IF")) {
+    const std::size_t open = text.find(']');
+    if (open == std::string_view::npos || open + 2 >= text.size()) break;
+    const char close = text[open + 2] == '\'' ? '\'' : ']';
+    const std::size_t end = text.find(close, open + 3);
+    if (end == std::string_view::npos) break;
+    text = trim_blanks(text.substr(std::min(text.size(), end + 2)));
+  }
+  return text;
+}
+
 Checker::Checker(const std::vector<std::string>& lines)
     : lines_(lines), reached_(lines.size(), 0), marks_(lines.size() + 1, 0) {}
 
@@ -160,15 +172,16 @@ void Checker::gather() {
   std::set<std::string> names;
   int declarations = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const std::string_view text = trim_blanks(lines_[i]);
+    std::string_view text = trim_blanks(lines_[i]);
     if (text.empty()) continue;
     const int line = static_cast<int>(i) + 1;
     if (text.front() == '%') {
       labels_.try_emplace(std::string(text.substr(1)), line);
       continue;
     }
-    if (end_line_ == 0 && begins_with_keyword(text, "END") && trim_blanks(lines_[i]).data() == text.data())
-      end_line_ = line;
+    if (end_line_ == 0 && begins_with_keyword(text, "END")) end_line_ = line;
+    // A DEC or CALCVAR an IF guards counts as well.
+    text = behind_conditions(text);
     if (begins_with_keyword(text, "CALCVAR") && text.size() > 9 && text[8] == '[') {
       const std::size_t close = text.find(']', 9);
       if (close != std::string_view::npos) numbers_.emplace(text.substr(9, close - 9));
@@ -217,18 +230,10 @@ void Checker::check_reach() {
     todo.pop_back();
     for (; i < lines_.size() && !reached_[i]; ++i) {
       reached_[i] = 1;
-      std::string_view text = trim_blanks(lines_[i]);
-      bool guarded = false;
-      // The IF conditions in front: the statement behind them may not run.
-      while (begins_with_keyword(text, "IF")) {
-        const std::size_t open = text.find(']');
-        if (open == std::string_view::npos || open + 2 >= text.size()) break;
-        const char close = text[open + 2] == '\'' ? '\'' : ']';
-        const std::size_t end = text.find(close, open + 3);
-        if (end == std::string_view::npos) break;
-        text = trim_blanks(text.substr(std::min(text.size(), end + 2)));
-        guarded = true;
-      }
+      const std::string_view line = trim_blanks(lines_[i]);
+      // Behind IF conditions the statement may not run.
+      const std::string_view text = behind_conditions(line);
+      const bool guarded = text.data() != line.data();
       const bool ends = begins_with_keyword(text, "END") || begins_with_keyword(text, "HALT") ||
                         begins_with_keyword(text, "EXIT");
       if (begins_with_keyword(text, "GOTO")) {

@@ -24,7 +24,10 @@ std::string_view trim_blanks(std::string_view text);
 /// Of `names`, the one nearest to `word` (letter case ignored, two letters
 /// swapped one edit) when it is near enough to be meant.
 std::optional<std::string> nearest(std::string_view word, const std::vector<std::string>& names);
-/// "x" in double quotes.
+/// The statement behind the IF conditions in front of `text` (a trimmed
+/// statement text), trimmed; `text` itself when it is no IF.
+std::string_view behind_conditions(std::string_view text);
+/// "x" in double quotes (a long text by its ends).
 std::string quoted(std::string_view text);
 /// True when the whole of `text` is one decimal number (sign, digits, point).
 bool is_number_text(std::string_view text);
@@ -93,7 +96,7 @@ class Checker {
   void label_line(const Statement& s);
   /// The variable at `open` ("["): its name up to "]", used; the position
   /// of the "]", or 0 after the finding that it never comes.
-  int variable(const Statement& s, int open, std::string_view rule);
+  int variable(const Statement& s, int open);
   void use_variable(const Statement& s, int from, std::string_view name);
   void ignored_text(const Statement& s, int from, std::string_view what);
   void check_value(const Statement& s, const StatementInfo& row, int from, std::string_view literal);

@@ -145,7 +145,7 @@ void Checker::unknown_statement(const Statement& s) {
   add(s, 1, end, Diagnostic::kUnknownStatement, std::move(message), meant);
 }
 
-int Checker::variable(const Statement& s, int open, std::string_view) {
+int Checker::variable(const Statement& s, int open) {
   const int close = s.find(open + 1, ']');
   if (close == 0) {
     add(s, open, s.size() + 1, Diagnostic::kMissingBracket,
@@ -196,7 +196,7 @@ void Checker::print(const Statement& s, const StatementInfo& row) {
               quoted(trim_blanks(s.from(close + 1))) + " behind it is ignored");
       return;
     }
-    if (const int end = variable(s, length + 2, keyword))
+    if (const int end = variable(s, length + 2))
       ignored_text(s, end + 1, keyword + " prints only the value of " + std::string(s.span(length + 2, end + 1)));
     return;
   }
@@ -233,7 +233,7 @@ void Checker::input(const Statement& s) {
         fix);
     return;
   }
-  const int close = variable(s, 7, "INPUT");
+  const int close = variable(s, 7);
   if (close) ignored_text(s, close + 1, "INPUT reads into " + std::string(s.span(7, close + 1)) + " only");
 }
 
@@ -312,7 +312,7 @@ void Checker::declaration(const Statement& s) {
 
 void Checker::optional_variable(const Statement& s, const StatementInfo& row) {
   if (s.at(7) == '[') {
-    const int close = variable(s, 7, row.keyword);
+    const int close = variable(s, 7);
     if (close)
       ignored_text(s, close + 1,
                    std::string(row.keyword) + " takes only the value of " + std::string(s.span(7, close + 1)));
@@ -337,7 +337,7 @@ void Checker::screen_number(const Statement& s, const StatementInfo& row) {
   const int bracket = clear ? 5 : 6;
   const std::string keyword(row.keyword);
   if (s.at(bracket) == '[') {
-    const int close = variable(s, bracket, keyword);
+    const int close = variable(s, bracket);
     if (close)
       ignored_text(s, close + 1, keyword + " takes only the value of " + std::string(s.span(bracket, close + 1)));
     return;
@@ -410,12 +410,12 @@ void Checker::assignment(const Statement& s) {
         "LET needs [name] and a value: found " + (s.size() < 5 ? std::string("nothing") : quoted(s.from(5))));
     return;
   }
-  const int close = variable(s, 5, "LET");
+  const int close = variable(s, 5);
   if (!close) return;
   const int q = close + 1;  // the separator
   const std::string target(s.span(5, close + 1));
   if (s.at(q + 1) == '[') {
-    const int source = variable(s, q + 1, "LET");
+    const int source = variable(s, q + 1);
     if (source) ignored_text(s, source + 1, "LET copies only " + std::string(s.span(q + 1, source + 1)));
     return;
   }
@@ -455,7 +455,7 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
         rule + ": found " + (s.size() < 9 ? std::string("nothing") : quoted(s.from(9))));
     return;
   }
-  const int target = variable(s, 9, row.keyword);
+  const int target = variable(s, 9);
   if (!target) return;
   // A literal operand: checked as a number for CALCVAR.
   const auto literal = [&](int open, int close, char mark) {
@@ -474,7 +474,7 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
   // or 0 after a finding.
   const auto operand = [&](int open, char mark) -> int {
     const char c = s.at(open);
-    if (c == '[') return variable(s, open, row.keyword);
+    if (c == '[') return variable(s, open);
     if (c == '\'') {
       const int close = s.find(open + 1, '\'');
       if (close == 0) {
@@ -546,7 +546,7 @@ void Checker::condition(const Statement& s) {
         rule + ": found " + (s.size() < open ? std::string("nothing") : quoted(s.span(open, word_end(s, open)))));
     return;
   }
-  const int first = variable(s, open, "IF");
+  const int first = variable(s, open);
   if (!first) return;
   const int q = first + 1;  // one separator, then the second operand
   const std::string name(s.span(open, first + 1));
@@ -573,7 +573,7 @@ void Checker::condition(const Statement& s) {
           "'" + text + "'");
     }
   } else if (c == '[') {
-    second = variable(s, q + 1, "IF");
+    second = variable(s, q + 1);
     if (!second) return;
   } else if (s.at(q) == '\0') {
     add(s, q - 1, q, Diagnostic::kConditionForm, rule + ": found nothing behind " + name);

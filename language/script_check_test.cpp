@@ -276,6 +276,7 @@ TEST(ScriptCheck, CorrectScriptsGiveNothing) {
       "GOTO end\n%end\nEND\nnotes behind END are no statements",
       "DEC [r]\nCALCVAR [r]='10'-'4'*'2'\nCALCVAR [r]=[r]/'3'\nIF [r]='x' ECHOLN never",
       "DEC [i]\nINPUT [i]\nCALCVAR [i]=[i]+'1'\nIF [i]=' 40' ECHOLN forty",
+      "DEC [a]\nIF [a]='' DEC [b]\nECHOLN [b]",  // a DEC an IF guards declares too
   };
   for (const char* script : scripts) {
     const ScriptCheck check = check_script(split(script));
