@@ -131,19 +131,19 @@ export function diagnosticsOf(doc, findings) {
 /** The length of the state's text with its line ends. */
 export const textLength = (state) => state.doc.length + (state.lineBreak.length - 1) * (state.doc.lines - 1);
 
-/**
- * Makes the editor in `parent`. `check(text)` resolves with the checker's
- * findings for the text (or null when it could not check); `onChange(state)`
- * after every change (the editor's state; textLength(state) tells the
- * text's length without joining a long one); `commands` are extra key bindings (run, stop).
- */
 // A script written with CR LF line ends keeps them: the editor's lines are
 // joined with the line end the script has (most editors' default, a bare
 // LF, otherwise).
 const lineEnds = new Compartment();
 const lineEndOf = (text) => EditorState.lineSeparator.of(/\r\n/.test(text) ? '\r\n' : '\n');
 
-export function createEditor({ parent, text, check, onChange, commands, label }) {
+/**
+ * Makes the editor in `parent`. `check(text)` resolves with the checker's
+ * findings for the text (or null when it could not check); `onChange(state)`
+ * after every change (the editor's state; textLength(state) tells the
+ * text's length without joining a long one).
+ */
+export function createEditor({ parent, text, check, onChange, label }) {
   const source = async (view) => {
     const doc = view.state.doc;
     const findings = await check(view.state.sliceDoc());
@@ -161,7 +161,7 @@ export function createEditor({ parent, text, check, onChange, commands, label })
         vorlixLanguage, syntaxHighlighting(kHighlight),
         linter(source, { delay: 250 }), lintGutter(),
         keywordHover,
-        keymap.of([...commands, ...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap]),
+        keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap]),
         EditorView.updateListener.of((update) => { if (update.docChanged) onChange(update.state); }),
         EditorView.contentAttributes.of({ 'aria-label': label, spellcheck: 'false', autocorrect: 'off', autocapitalize: 'off' }),
       ],

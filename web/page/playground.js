@@ -287,14 +287,7 @@ function edited(state) {
   keepDraft();
 }
 
-const editor = createEditor({
-  parent: $('editor'),
-  text: '',
-  check,
-  onChange: edited,
-  commands: [],
-  label: 'Script',
-});
+const editor = createEditor({ parent: $('editor'), text: '', check, onChange: edited, label: 'Script' });
 nameField.addEventListener('input', () => { nameTyped = true; keepDraft(); });
 
 /** Puts `text` into the editor as one change (Ctrl-Z brings back the old). */
@@ -310,11 +303,11 @@ function setScript(text, name, from = { example: null }) {
 // Reference panel: every statement of the table with its entry.
 for (const k of keywords) {
   if (k === '%') continue;
-  const term_ = document.createElement('dt');
-  term_.textContent = k;
+  const keyword = document.createElement('dt');
+  keyword.textContent = k;
   const entry = document.createElement('dd');
   entry.append(referenceEntry(k));
-  $('reference').append(term_, entry);
+  $('reference').append(keyword, entry);
 }
 
 // The script's file name: as typed, ending in ".vx".
