@@ -361,7 +361,7 @@ test(`Download for Windows: what native vxc and vxlk make with the ${kServed[`/$
   () => downloadTest('windows', '#download-windows'));
 
 test('the page works offline once loaded', async () => {
-  const offline = await serve(siteDir);
+  const offline = await serve(siteDir, 0, kServed);
   const page = await browser.newPage();
   try {
     await page.goto(offline.url);
@@ -377,12 +377,18 @@ test('the page works offline once loaded', async () => {
     });
     if (!kept.includes('/vorlix.wasm') || kept.some((p) => p.startsWith('/runtime/')))
       throw new Error(`the first visit kept ${JSON.stringify(kept)}`);
+    // A download keeps its runtime module: offline, the page still offers it.
+    const online = await page.evaluate(() => window.vorlix.download('windows', 'ECHOLN x\nEND\n', 'w.vx'));
+    if (online.status !== 0) throw new Error(`no Windows download online: ${JSON.stringify(online)}`);
     offline.server.close();
     offline.server.closeAllConnections();
     await page.reload();
     await page.evaluate(() => window.vorlix.ready);
     const result = await page.evaluate(() => window.vorlix.run('ECHOLN offline\nEND\n', 'offline.vx'));
     if (result.status !== 0 || !(await terminalShows(page, 'offline'))) throw new Error('no run offline');
+    await until('offered the Windows download offline', () => page.$eval('#download-windows', (b) => !b.disabled));
+    const download = await page.evaluate(() => window.vorlix.download('windows', 'ECHOLN x\nEND\n', 'w.vx'));
+    if (download.status !== 0 || download.name !== 'w.exe') throw new Error(`no Windows download offline: ${JSON.stringify(download)}`);
   } finally {
     await page.close();
     offline.server.close();
@@ -642,6 +648,24 @@ test('Tab leaves the terminal, Ctrl-Enter runs, Escape stops', async () => {
       if (shift) await page.keyboard.up('Shift');
       if (await inTerminal()) throw new Error(`${shift ? 'Shift-' : ''}Tab did not leave the terminal`);
     }
+  } finally {
+    await page.close();
+  }
+});
+
+test('Escape typed into the terminal while the program waits for a key goes to it; elsewhere it stops the run', async () => {
+  const page = await openPage();
+  try {
+    const ended = page.evaluate(() => window.vorlix.run('DEC [a]\nECHOLN Name:\nINPUT [a]\nEND\n', 'wait.vx'));
+    ended.catch(() => {});
+    await until('waited for INPUT', () => waitsForPerson(page));
+    await page.keyboard.press('Escape');
+    await sleep(300);
+    if (!(await page.evaluate(() => window.vorlix.running()))) throw new Error('Escape in the terminal ended the run');
+    await page.click('.cm-content');
+    await page.keyboard.press('Escape');
+    const result = await within('stopped', ended);
+    if (!result.stopped) throw new Error(`the run ended by itself: ${JSON.stringify(result)}`);
   } finally {
     await page.close();
   }
