@@ -4,7 +4,7 @@
 // page's terminal). Runs are 400 ms apart, as a person clicks Run: the page
 // has its next worker ready by then. Prints figures; asserts nothing.
 //
-//   NODE_PATH=build-web/test-npm/node_modules node bench/web_bench.js SITE_DIR BIN_DIR [CHROMIUM]
+//   NODE_PATH=build-web/browser-test/node_modules node bench/web_bench.js SITE_DIR BIN_DIR [CHROMIUM]
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
