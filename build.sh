@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the five programs into build/bin (Release), without the tests and
+# Builds the programs into build/bin (Release), without the tests and
 # without GoogleTest; ./test.sh builds and runs the tests.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in the Release build, then in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer; the playground
-# page's tests run once, in a browser, after the Release build's; then the
-# Windows build under Wine (tests/windows/run.sh).
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer; build.sh's
+# own test (a whole build of a copy of the tree) and the playground page's
+# tests run once, after the Release build's; then the Windows build under
+# Wine (tests/windows/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-deps.sh --test
@@ -11,6 +12,8 @@ jobs=${VX_JOBS:-$(nproc 2>/dev/null || echo 2)}  # VX_JOBS: jobs at most
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# ./build.sh on a copy of the tree: the programs alone, without GoogleTest.
+tests/commands/programs_only.sh .
 # The playground page in headless Chromium, against the native programs.
 tests/web/run.sh build/bin
 

@@ -15,6 +15,7 @@
 #include "common/environment.h"
 #include "common/host_files.h"
 #include "common/terminal.h"
+#include "common/text_files.h"
 #include "core/failure.h"
 #include "core/glyphs.h"
 #include "core/number_text.h"
@@ -47,7 +48,26 @@ Console::Options Console::from_environment() {
   return o;
 }
 
+// ---- the output buffer ----
+
+// Twice what the console lets wait before it writes (flush_when_full).
+OutputBuffer::OutputBuffer() { grow(16 * 1024); }
+
+OutputBuffer::~OutputBuffer() = default;
+
+void OutputBuffer::grow(std::size_t needed) {
+  const std::size_t capacity = std::max(needed, 2 * capacity_);
+  std::unique_ptr<char[]> block(new char[capacity]);  // filled before it is read
+  if (size_ > 0) std::memcpy(block.get(), data_, size_);
+  data_ = block.get();
+  capacity_ = capacity;
+  pending_.data.store(data_, std::memory_order_release);
+  blocks_.push_back(std::move(block));
+}
+
 Console::Console(Options options) : options_(std::move(options)) {
+  // Written by a signal handler that ends the program: all that was printed.
+  if (options_.out_fd == 1) terminal::note_pending_output(&out_.pending());
   cursor_known_ = !options_.terminal_output;
   int columns = 0, rows = 0;
   if (options_.terminal_output && terminal::size(options_.out_fd, columns, rows)) {
@@ -63,7 +83,10 @@ bool Console::small_terminal(int& columns, int& rows) const {
   return true;
 }
 
-Console::~Console() { finish(); }
+Console::~Console() {
+  finish();
+  if (options_.out_fd == 1) terminal::note_pending_output(nullptr);
+}
 
 // ---- output ----
 
@@ -108,7 +131,11 @@ void Console::print_text(std::string_view text) {
 void Console::print_line(std::string_view text) {
   print_text(text);
   new_line();
-  flush_when_full();
+  // On a terminal a line end shows the line at once (where the host draws
+  // each write as it comes; else within moments, flush_if_due); a pipe or a
+  // file gets its text in large pieces.
+  if (options_.terminal_output && terminal::flush_at_line_end()) flush();
+  else flush_when_full();
 }
 
 // A program that prints in a loop without ever waiting shows its output as
@@ -116,6 +143,16 @@ void Console::print_line(std::string_view text) {
 void Console::flush_when_full() {
   constexpr std::size_t kFlushAt = 8 * 1024;
   if (out_.size() >= kFlushAt) flush();
+}
+
+// On a terminal, output waits a few milliseconds at most (counted from the
+// first statement that saw it waiting), however long the statements after
+// it run.
+void Console::flush_if_waited() {
+  constexpr long long kWaitMs = 5;
+  const long long now = now_ms();
+  if (pending_since_ms_ < 0) pending_since_ms_ = now;
+  else if (now - pending_since_ms_ >= kWaitMs) flush();
 }
 
 void Console::print_number(float x) {
@@ -417,9 +454,10 @@ bool Console::write_out() {
     if (n <= 0)
       output_failure_.emplace("write standard output", n < 0 ? errno_text() : "nothing written");
     else
-      done += static_cast<std::size_t>(n);
+      out_.wrote(done += static_cast<std::size_t>(n));
   }
   out_.clear();
+  pending_since_ms_ = -1;
   // The terminal's cursor now stands where the model's does (when known).
   if (options_.terminal_output) terminal::note_output(attributes_set_, cursor_known_ && col_ == 1);
   return !output_failure_;
@@ -499,33 +537,65 @@ void Console::finish() {
   terminal::restore();
 }
 
+// The screen file is written as the other outputs are: a new file renamed
+// over the name when complete, so that a failure (a full disk) leaves the
+// old file as it was and a link planted at the name is replaced, never
+// followed. A FIFO or a device named there (a terminal, /dev/stdout) is
+// written as a stream. A file the program reads (the script being run) is
+// never replaced by its screen.
 void Console::write_screen_file() {
   const std::string& name = options_.screen_file;
-  const int fd = host::open_file(name, host::OpenFor::kReplace);
-  if (fd < 0) {
-    screen_failure_.emplace("write screen file " + name, errno_text());
-    return;
+  const std::string operation = "write screen file " + name;
+  FileStamp named;
+  if (file_stamp(name, named)) {
+    for (const FileStamp& kept : kept_files_) {
+      if (kept.device == named.device && kept.inode == named.inode) {
+        screen_failure_.emplace(operation, "is a file the program reads, which its screen does not replace");
+        return;
+      }
+    }
   }
   // A name ending in .svg or .html asks for a picture, any other the text.
   const PictureFormat format = picture_format(name);
   const std::string dump = format == PictureFormat::kText ? screen_dump() : screen_picture(screen_model(), format);
-  std::string failure;
-  for (std::size_t done = 0; done < dump.size();) {
-    const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
-    if (n <= 0) {
-      failure = n < 0 ? errno_text() : "nothing written";
-      break;
+  if (host::file_kind(name, true) == host::FileKind::kOther) {
+    const int fd = host::open_file(name, host::OpenFor::kAppend);
+    if (fd >= 0 && host::file_kind(fd) == host::FileKind::kOther) {
+      std::string failure;
+      for (std::size_t done = 0; done < dump.size();) {
+        const long long n = host::write_file(fd, dump.data() + done, dump.size() - done);
+        if (n <= 0) {
+          failure = n < 0 ? errno_text() : "nothing written";
+          break;
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
+      if (!failure.empty()) screen_failure_.emplace(operation, failure);
+      return;
     }
-    done += static_cast<std::size_t>(n);
+    if (fd >= 0) host::close_file(fd);  // a file took the name since: made anew below
   }
-  if (host::close_file(fd) != 0 && failure.empty()) failure = errno_text();
-  if (!failure.empty()) screen_failure_.emplace("write screen file " + name, failure);
+  try {
+    TextOutput screen;
+    screen.open_replacing(name, 0666, false);
+    screen.write_text(dump);
+    screen.close();
+  } catch (const Failure& failure) {
+    screen_failure_.emplace(operation, failure.reason());
+  }
+}
+
+void Console::keep_from_screen_file(const std::string& path) {
+  FileStamp stamp;
+  if (file_stamp(path, stamp)) kept_files_.push_back(stamp);
 }
 
 std::vector<Failure> Console::write_failures() const {
   std::vector<Failure> failures;
   if (output_failure_) failures.push_back(*output_failure_);
   if (screen_failure_) failures.push_back(*screen_failure_);
+  failures.insert(failures.end(), other_failures_.begin(), other_failures_.end());
   return failures;
 }
 

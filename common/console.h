@@ -7,16 +7,68 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/terminal.h"
+#include "common/files.h"
 #include "core/failure.h"
 #include "core/screen_model.h"
 
 namespace vx {
+
+/// The bytes that wait for stdout, kept so that a signal handler may write
+/// them at any moment (terminal::PendingOutput): a byte is stored before the
+/// size that counts it, and a block that must grow is copied whole before
+/// the new one is published. Replaced blocks are freed only with the buffer
+/// (the buffer is flushed long before it fills, so it grows only for a
+/// single piece of text larger than its block).
+class OutputBuffer {
+ public:
+  OutputBuffer();
+  ~OutputBuffer();
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  void append(const char* bytes, std::size_t n) {
+    if (n > capacity_ - size_) grow(size_ + n);
+    std::memcpy(data_ + size_, bytes, n);
+    size_ += n;
+    pending_.size.store(size_, std::memory_order_release);
+  }
+  void push_back(char c) { append(&c, 1); }
+  OutputBuffer& operator+=(std::string_view text) {
+    append(text.data(), text.size());
+    return *this;
+  }
+  OutputBuffer& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return data_; }
+  /// The first `count` bytes reached stdout.
+  void wrote(std::size_t count) { pending_.written.store(count, std::memory_order_release); }
+  /// All of them did (or were lost): the buffer is empty again.
+  void clear() {
+    size_ = 0;
+    pending_.size.store(0, std::memory_order_release);
+    pending_.written.store(0, std::memory_order_release);
+  }
+  const terminal::PendingOutput& pending() const { return pending_; }
+
+ private:
+  void grow(std::size_t needed);
+  char* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;  // the last one is data_
+  terminal::PendingOutput pending_;
+};
 
 class Console {
  public:
@@ -95,6 +147,14 @@ class Console {
   /// OutputLost when it cannot be written (the output is lost for good then;
   /// later output is dropped).
   void flush();
+  /// Called by a program's loop before each statement: on a terminal,
+  /// output that has waited a few milliseconds is written, so that what a
+  /// statement printed is on the screen whatever the next ones do. Into a
+  /// pipe or a file it stays buffered. One test when nothing waits.
+  void flush_if_due() {
+    if (options_.terminal_output && !out_.empty()) [[unlikely]]
+      flush_if_waited();
+  }
   /// Before a command is started: output flushed, and input read ahead
   /// from a file given back to it (its offset set back), so that the
   /// command reads on where the program stopped reading. finish() gives the
@@ -115,9 +175,17 @@ class Console {
   /// (its input mode and its own colours). Never throws; what could not be
   /// written is in write_failures().
   void finish();
-  /// The console's output and the screen file: each one's failure, if it
-  /// could not be written (at most two; the end's diagnostics).
+  /// The console's output, the screen file and any other output of the run
+  /// that was lost on the way (add_write_failure): each one's failure, if it
+  /// could not be written (the end's diagnostics).
   std::vector<Failure> write_failures() const;
+  /// A file the program reads (the script it runs, its own file, its
+  /// input): the screen file never replaces it, a name that leads there is
+  /// refused (write_failures).
+  void keep_from_screen_file(const std::string& path);
+  /// An output beside the console (the trace) could not be written: reported
+  /// at the end with the console's own, and the run ends as failed.
+  void add_write_failure(Failure failure) { other_failures_.push_back(std::move(failure)); }
 
  private:
   struct Cell {
@@ -155,6 +223,7 @@ class Console {
   const Row& row_cells(int r) const { return cells_[static_cast<std::size_t>((top_ + r - 1) % kRows)]; }
   void put_cell(const char* bytes, int length);
   void flush_when_full();
+  void flush_if_waited();
   void new_line();
   void scroll();
   void fill_row(Row& row, const Cell& blank);
@@ -186,7 +255,10 @@ class Console {
   int term_row_ = 0, term_col_ = 0;
   int term_fg_ = -1, term_bg_ = -1;
   int row_offset_ = 0;  // terminal row of model row 1, less one
-  std::string out_;
+  OutputBuffer out_;
+  // On a terminal: when the loop first saw output waiting (flush_if_due),
+  // in milliseconds of the steady clock (now_ms); -1 when none waits.
+  long long pending_since_ms_ = -1;
   KeyQueue keys_;
   terminal::InputState input_state_;  // how the input is read
   bool input_ended_ = false;
@@ -199,6 +271,8 @@ class Console {
   bool finished_ = false;
   std::optional<Failure> output_failure_;  // stdout could not be written
   std::optional<Failure> screen_failure_;  // the screen file could not be written
+  std::vector<Failure> other_failures_;    // other outputs lost on the way
+  std::vector<FileStamp> kept_files_;      // files the screen file never replaces
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "common/host_files.h"
 #include "common/paths.h"
 #include "common/test_host.h"
+#include "core/drawing_commands.h"
 #include "core/failure.h"
 
 namespace vx {
@@ -219,6 +221,120 @@ TEST(ConsoleScreen, LongTextWrapsAndScrolls) {
 
 // }====
 
+
+// The console model's drawing on a terminal, read back as commands
+// (core/drawing_commands.h) and carried out on a grid of cells, shows the
+// model's screen: what a Windows console driven through its functions shows.
+// A screen of 80x25 cells that carries out the commands, as the Windows
+// console does through its functions.
+class Grid {
+ public:
+  struct Cell {
+    char ch = ' ';
+    int fg = 7, bg = 0;
+  };
+  void draw(std::string_view bytes) {
+    while (!bytes.empty()) {
+      std::size_t length = 0;
+      const DrawCommand c = next_draw_command(bytes, length, fg_, bg_, false);
+      ASSERT_GT(length, 0u) << "a drawing that ends inside a sequence";
+      using K = DrawCommand::Kind;
+      switch (c.kind) {
+        case K::kText:
+          for (char ch : c.text) {
+            if (col_ <= 80) cells_[row_ - 1][col_ - 1] = {ch, colour(fg_, 7), colour(bg_, 0)};
+            ++col_;
+          }
+          break;
+        case K::kColors: fg_ = c.fg, bg_ = c.bg; break;
+        case K::kMove: row_ = c.row, col_ = c.col; break;
+        case K::kRegion: top_ = c.top, bottom_ = c.bottom; break;
+        case K::kWholeScreen: top_ = 1, bottom_ = 25; break;
+        case K::kLineFeed:
+          if (row_ == bottom_) {
+            for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
+            cells_[bottom_ - 1].fill({' ', colour(fg_, 7), colour(bg_, 0)});
+          } else if (row_ < 25) {
+            ++row_;
+          }
+          break;
+        case K::kReturn: col_ = 1; break;
+        case K::kClear:
+          for (auto& row : cells_) row.fill({' ', colour(fg_, 7), colour(bg_, 0)});
+          break;
+        default: break;
+      }
+      bytes.remove_prefix(length);
+    }
+  }
+  // The grid in the first 75 lines of the VX_SCREEN layout, and the cursor.
+  std::string dump() const {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const auto& row : cells_) {
+      for (const Cell& cell : row) out += cell.ch;
+      out += '\n';
+    }
+    for (const auto& row : cells_) {
+      for (const Cell& cell : row) out += kDigits[cell.fg];
+      out += '\n';
+    }
+    for (const auto& row : cells_) {
+      for (const Cell& cell : row) out += static_cast<char>('0' + cell.bg);
+      out += '\n';
+    }
+    return out + "cursor " + std::to_string(row_) + " " + std::to_string(col_) + "\n";
+  }
+
+ private:
+  static int colour(int c, int own) { return c < 0 ? own : c; }
+  std::array<std::array<Cell, 80>, 25> cells_;
+  int row_ = 1, col_ = 1, fg_ = -1, bg_ = -1, top_ = 1, bottom_ = 25;
+};
+
+TEST(ConsoleDrawing, CarriedOutOnAGridShowsTheModelsScreen) {
+  const std::string folder = test_host::make_scratch_folder("vx_drawing_");
+  const std::string file = join_path(folder, "drawing");
+  const int out = host::open_file(file, host::OpenFor::kReplace);
+  ASSERT_GE(out, 0);
+  std::string screen;
+  {
+    Console::Options options;
+    options.terminal_output = true;
+    options.out_fd = out;
+    options.in_fd = test_host::null_descriptor();
+    options.real_time = false;
+    Console console(options);
+    console.set_color(14, 1);
+    console.clear_screen();  // blue, and the cursor known without asking
+    console.print_line("yellow on blue");
+    console.set_color(10, 0);
+    console.locate(5, 20);
+    console.print_text("green at 5,20");
+    console.set_color(7, 4);
+    console.locate(24, 75);
+    console.print_text("wraps past column 80 and scrolls");  // the region scrolls
+    console.print_line();
+    console.print_line("last row");  // and once more
+    console.set_color(15, 2);
+    console.locate(25, 80);
+    console.print_text("Z");  // the last cell: a scroll, nothing beyond
+    console.locate(12, 1);
+    console.print_text("here");
+    console.flush();
+    screen = console.screen_dump();
+    console.finish();
+    test_host::close_descriptor(options.in_fd);
+  }
+  host::close_file(out);
+  std::ifstream in(file, std::ios::binary);
+  const std::string drawing(std::istreambuf_iterator<char>(in), {});
+  Grid grid;
+  grid.draw(drawing);
+  EXPECT_EQ(grid.dump(), screen);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
 
 }  // namespace
 }  // namespace vx

@@ -22,7 +22,10 @@ bool stamp_is_settled(const FileStamp& stamp, std::int64_t now_ns) {
   constexpr std::int64_t kTickStep = kNanoseconds / 20, kSecondsStep = 2 * kNanoseconds;
   const bool whole_seconds = stamp.modified_ns % kNanoseconds == 0 && stamp.changed_ns % kNanoseconds == 0;
   const std::int64_t step = whole_seconds ? kSecondsStep : kTickStep;
-  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - step;
+  // A time in the future (a file dated ahead, a clock set back) tells every
+  // change too: a change moves it to the present.
+  const auto recent = [&](std::int64_t time_ns) { return time_ns >= now_ns - step && time_ns <= now_ns + step; };
+  return !recent(stamp.modified_ns) && !recent(stamp.changed_ns);
 }
 
 }  // namespace vx

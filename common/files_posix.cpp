@@ -48,6 +48,8 @@ int open_file(const std::string& path, OpenFor how, unsigned mode) {
   switch (how) {
     case OpenFor::kRead: return ::open(name, O_RDONLY | O_CLOEXEC);
     case OpenFor::kAppend: return ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+    case OpenFor::kAppendNoLink:
+      return ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, mode);
     case OpenFor::kReplace: return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     case OpenFor::kCreate: return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     case OpenFor::kReadNoWait: return open_without_waiting(path, O_RDONLY);

@@ -25,6 +25,10 @@ namespace host {
 
 namespace {
 
+// A file held by another program gives EBUSY (set_errno_from, wopen), which
+// errno_text() says in Windows's words.
+const bool g_in_use_words = (use_error_text(EBUSY, kFileInUse), true);
+
 // errno for the Windows error of a failed call, so that errno_text() says
 // why in the same words as on POSIX.
 void set_errno_from(DWORD error) {
@@ -32,9 +36,9 @@ void set_errno_from(DWORD error) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: case ERROR_INVALID_DRIVE:
       errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      errno = EACCES; break;
+    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT: errno = EACCES; break;
+    // Held open by another program: errno_text() says so in Windows's words.
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: errno = EBUSY; break;
     case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
     case ERROR_TOO_MANY_OPEN_FILES: errno = EMFILE; break;
@@ -58,16 +62,26 @@ int descriptor_of(HANDLE handle, int flags) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// _wopen, whose "access denied" for a file another program holds becomes
+// EBUSY, as set_errno_from gives.
+int wopen(const std::wstring& name, int flags, int mode = 0) {
+  _doserrno = 0;
+  const int fd = ::_wopen(name.c_str(), flags, mode);
+  if (fd < 0 && (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) errno = EBUSY;
+  return fd;
+}
+
 int open_wide(const std::wstring& name, OpenFor how) {
   constexpr int kAlways = _O_BINARY | _O_NOINHERIT;
   switch (how) {
     case OpenFor::kRead:
     case OpenFor::kReadNoWait:  // opening waits for nothing here
-      return ::_wopen(name.c_str(), _O_RDONLY | kAlways);
+      return wopen(name, _O_RDONLY | kAlways);
     case OpenFor::kAppend:
-      return ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | kAlways, _S_IREAD | _S_IWRITE);
+    case OpenFor::kAppendNoLink:
+      return wopen(name, _O_WRONLY | _O_CREAT | _O_APPEND | kAlways, _S_IREAD | _S_IWRITE);
     case OpenFor::kReplace:
-      return ::_wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | kAlways, _S_IREAD | _S_IWRITE);
+      return wopen(name, _O_WRONLY | _O_CREAT | _O_TRUNC | kAlways, _S_IREAD | _S_IWRITE);
     case OpenFor::kCreate:
       // CREATE_NEW fails on any entry of that name, a link included.
       return descriptor_of(::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,

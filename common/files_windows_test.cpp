@@ -33,6 +33,35 @@ std::vector<std::string> split_as_windows_does(const std::string& line) {
   return args;
 }
 
+// The split every program of the tool chain makes of its own command line
+// (no SHELL32 loaded for it) is the system's, on the lines that try its rules.
+TEST(WindowsCommandLine, OurSplitIsTheSystems) {
+  const char* lines[] = {
+      "vxi.exe hello.vx",
+      "\"C:\\Program Files\\vx\\vxi.exe\" a",
+      "\"C:\\dir\\\" a",
+      "p  a\t b   ",
+      "p \"\"",
+      "p a\"b c\"d e",
+      "p \"unclosed blank",
+      "p C:\\dir\\ x \\\\server\\share",
+      "p a\\\"b a\\\\\"b c\" a\\\\\\\"b",
+      "p \"C:\\my dir\\\\\"",
+      "p \"say \"\"hi\"\"\"",
+      "p semi;colon&pipe| Gr\xC3\xBCn.vx",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(host::to_wide(line).c_str(), &count);
+    ASSERT_NE(words, nullptr);
+    std::vector<std::string> system;
+    for (int i = 0; i < count; ++i) system.push_back(host::to_utf8(words[i]));
+    ::LocalFree(words);
+    EXPECT_EQ(split_windows_command_line(line), system);
+  }
+}
+
 TEST(WindowsCommandLine, SplitsBackIntoTheSameArguments) {
   const std::vector<std::vector<std::string>> cases = {
       {"hello.coc"},

@@ -1,7 +1,8 @@
 // The host's files at the level of descriptors, which the text files of
 // text_files.h are built on: one implementation per host (files_posix.cpp
-// with files_linux.cpp, files_windows.cpp). Names are UTF-8 on every host. A failing call returns
-// -1 (or false) with errno set, so errno_text() tells why.
+// with files_linux.cpp, files_windows.cpp). Names are UTF-8 on every host. A
+// failing call returns -1 (or false) with errno set, so errno_text() tells
+// why.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@ namespace vx::host {
 enum class OpenFor {
   kRead,     // for reading
   kAppend,   // for appending, created when missing
+  kAppendNoLink,  // the same, but a link under the name is refused (ELOOP;
+                  // Windows: as kAppend)
   kReplace,  // emptied first, created when missing
   kCreate,   // created for writing; refused (EEXIST) when the name holds
              // anything, a link that leads nowhere too

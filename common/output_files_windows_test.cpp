@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/host_files.h"
+#include "common/wide_text_windows.h"
 #include "common/output_files_test.h"
 #include "common/text_files.h"
 #include "core/failure.h"
@@ -40,6 +42,39 @@ TEST_F(OutputFiles, AReplacementThatCannotTakeTheNameSaysWhyAndLeavesNoTemporary
 }
 
 TEST_F(OutputFiles, TheNullDeviceIsNoPlainFile) { expect_refused_as_source("NUL"); }
+
+// A file that another program holds open, sharing nothing: every way of
+// opening it fails in the words Windows users know, not "Permission denied".
+TEST_F(OutputFiles, AFileHeldByAnotherProgramIsInUse) {
+  write("held.txt", "kept");
+  HANDLE held = ::CreateFileW(std::filesystem::path(path("held.txt")).wstring().c_str(),
+                              GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const struct {
+    const char* what;
+    host::OpenFor how;
+  } cases[] = {
+      {"read", host::OpenFor::kRead},
+      {"append", host::OpenFor::kAppend},
+      {"replace", host::OpenFor::kReplace},
+      {"write in place", host::OpenFor::kWriteExisting},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    EXPECT_LT(host::open_file(path("held.txt"), c.how), 0);
+    EXPECT_EQ(errno_text(), host::kFileInUse);
+  }
+  TextInput input;
+  try {
+    input.open(path("held.txt"));
+    ADD_FAILURE() << "opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), host::kFileInUse);
+  }
+  ::CloseHandle(held);
+  EXPECT_EQ(read(path("held.txt")), "kept");
+}
 
 }  // namespace
 }  // namespace vx

@@ -9,7 +9,8 @@
 namespace vx {
 
 /// The full path of the running executable, as the system reports it
-/// (/proc/self/exe; on Windows the module's own file name).
+/// (Linux: the kernel's link /proc/self/exe; Windows: the module's own file
+/// name).
 std::string program_path();
 /// The directory part of program_path(), without a trailing separator.
 std::string program_directory();

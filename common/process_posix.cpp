@@ -86,6 +86,8 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
 
 void utf8_arguments(int& /*argc*/, char**& /*argv*/) {}
 
+std::string_view host_help_option() { return {}; }
+
 const char* environment(const char* name) { return std::getenv(name); }
 
 void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }

@@ -4,14 +4,16 @@
 // reported once and ends the program. (What every host shares is in
 // process_test.cpp.)
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/processes.h"
+#include "common/scratch_folder_test.h"
 #include "common/terminal.h"
 #include "common/text_files.h"
 #include "core/failure.h"
@@ -179,6 +182,63 @@ TEST(ConsoleOutput, AScreenFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(failures[0].reason(), c.reason);
   }
   ::close(null_fd);
+}
+
+// The entries of the folder that holds `path`, itself included.
+long entries_beside(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// A screen file that cannot be written leaves the old one as it was (it is
+// written beside its name and renamed over it): no broken picture where a
+// good one was.
+TEST_F(ScratchFolder, AScreenFileThatFailsLeavesTheOldOne) {
+  const std::string screen = write("screen.txt", "the good old screen\n");
+  set_output_write_for_tests([](int, const char*, std::size_t size) -> long long {
+    if (size > 100) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return static_cast<long long>(size);
+  });
+  const int null_fd = ::open("/dev/null", O_WRONLY);
+  Console console(plain_console(null_fd, screen));
+  console.print_line("shown");
+  console.finish();
+  set_output_write_for_tests(nullptr);
+  ::close(null_fd);
+  const std::vector<Failure> failures = console.write_failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].reason(), "No space left on device");
+  EXPECT_EQ(read(screen), "the good old screen\n");
+  EXPECT_EQ(entries_beside(screen), 1) << "a temporary file was left";
+}
+
+// An end through a signal removes the temporary file of an output that was
+// to replace its name (the linker's executable, half copied): nothing is
+// left beside the name, and the status tells the signal.
+TEST_F(ScratchFolder, AnEndThroughASignalRemovesTheTemporaryFile) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal);
+    const std::string name = write("old.exe", "the old program\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      terminal::install_signal_handlers();
+      TextOutput output;
+      output.open_replacing(name, 0777, false);
+      output.write_text(std::string(1 << 20, 'x'));  // half of it written, say
+      output.extend(1);
+      ::raise(signal);
+      _exit(0);  // not reached: the signal ends the program
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
+    EXPECT_EQ(read(name), "the old program\n");
+    EXPECT_EQ(entries_beside(name), 1) << "a temporary file was left";
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "core/failure.h"
 
 // The browser's file system has no copy of its own: the copy of a file
-// (files_posix.cpp) falls back to reading and writing, as on a kernel
+// (files_linux.cpp) falls back to reading and writing, as on a kernel
 // without the call.
 extern "C" ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
   errno = ENOSYS;
@@ -67,6 +67,8 @@ int web::run_program(const std::string& program, const std::vector<std::string>&
 }
 
 void utf8_arguments(int& /*argc*/, char**& /*argv*/) {}
+
+std::string_view host_help_option() { return {}; }
 
 const char* environment(const char* name) { return std::getenv(name); }
 

@@ -18,8 +18,7 @@
 #include "common/wide_text_windows.h"
 #include "core/command_line.h"
 #include "core/failure.h"
-
-#include <shellapi.h>  // after windows.h
+#include "core/text.h"
 
 namespace vx {
 
@@ -74,27 +73,81 @@ int create_and_wait(const std::string& application, const std::string& command_l
   return static_cast<int>(code);
 }
 
+// The extensions a program's name may lack, in the order they are tried:
+// those of PATHEXT (";"-separated), else the system's own default.
+std::vector<std::string> program_extensions() {
+  const char* setting = environment("PATHEXT");
+  std::string_view list = setting && *setting ? setting : ".COM;.EXE;.BAT;.CMD";
+  std::vector<std::string> extensions;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(';'), list.size());
+    if (end > 0) extensions.emplace_back(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return extensions;
+}
+
+// The file `program` (a name with or without a folder) stands for in
+// `folder` ("" for the name as it is): the name itself when it has an
+// extension, else the name with the first extension of PATHEXT that names a
+// file. Empty when none does.
+std::string find_in(std::string_view folder, const std::string& program) {
+  const std::string name = folder.empty() ? program : join_path(folder, program);
+  if (base_name(program).find('.') != std::string_view::npos) return host::can_execute(name) ? name : std::string();
+  for (const std::string& extension : program_extensions())
+    if (host::can_execute(name + extension)) return name + extension;
+  return {};
+}
+
 // The file a program name without a folder stands for: the first folder of
-// PATH that holds it (".exe" added to a name without an extension), as on
+// PATH that holds it (with an extension of PATHEXT when it has none), as on
 // POSIX; never the current folder first, as Windows's own search would.
 // Empty when none holds it.
 std::string search_path(const std::string& program) {
   const char* path = environment("PATH");
   if (!path) return {};
-  const bool has_extension = base_name(program).find('.') != std::string_view::npos;
   std::string_view folders = path;
   while (!folders.empty()) {
     const std::size_t end = std::min(folders.find(';'), folders.size());
     const std::string_view folder = folders.substr(0, end);
     folders.remove_prefix(std::min(end + 1, folders.size()));
     if (folder.empty()) continue;
-    for (const std::string& name : {program + ".exe", program}) {
-      if (has_extension != (name == program)) continue;
-      const std::string candidate = join_path(folder, name);
-      if (host::can_execute(candidate)) return candidate;
-    }
+    if (std::string found = find_in(folder, program); !found.empty()) return found;
   }
   return {};
+}
+
+// The command interpreter: %COMSPEC%, else cmd.exe in the system folder.
+std::string command_interpreter() {
+  if (const char* comspec = environment("COMSPEC"); comspec && *comspec) return comspec;
+  wchar_t system[MAX_PATH];
+  const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+  return join_path(host::to_utf8(std::wstring_view(system, n)), "cmd.exe");
+}
+
+bool is_batch_file(std::string_view file) {
+  const std::string extension = to_lower_ascii(file.substr(std::min(file.rfind('.'), file.size())));
+  return extension == ".bat" || extension == ".cmd";
+}
+
+// A batch file (an editor such as code.cmd) runs only in the command
+// interpreter: the file and each argument in double quotes, inside which
+// the interpreter reads only "%" (variables) and the quote itself, which an
+// argument therefore must not hold (Windows names hold neither quote nor
+// control bytes; "%" refused too, so that nothing in a name is expanded).
+int run_batch_file(const std::string& file, const std::vector<std::string>& args, const std::string& what) {
+  std::vector<std::string> words{file};
+  words.insert(words.end(), args.begin(), args.end());
+  std::string line;
+  for (const std::string& word : words) {
+    if (word.find_first_of("\"%\r\n") != std::string::npos)
+      throw Failure("start " + what, "a name holds a character the command interpreter would read (\" or %)");
+    if (!line.empty()) line += ' ';
+    line += "\"" + word + "\"";
+  }
+  const std::string shell = command_interpreter();
+  // /d: no AutoRun commands; /s: the line between the outer quotes as it is.
+  return create_and_wait(shell, windows_command_line(shell, {}) + " /d /s /c \"" + line + "\"", what);
 }
 
 }  // namespace
@@ -103,18 +156,18 @@ void utf8_arguments(int& argc, char**& argv) {
   // Kept for the rest of the run: argv points into them.
   static std::vector<std::string> arguments;
   static std::vector<char*> pointers;
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!wide) return;  // the char arguments stay
-  arguments.clear();
-  for (int i = 0; i < count; ++i) arguments.push_back(host::to_utf8(wide[i]));
-  ::LocalFree(wide);
+  // Split here, by the rules of every Windows program: the system's own split
+  // lives in a library (SHELL32) that would be loaded for it alone, which
+  // doubles a program's start-up.
+  arguments = split_windows_command_line(host::to_utf8(::GetCommandLineW()));
   pointers.clear();
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  argc = count;
+  argc = static_cast<int>(arguments.size());
   argv = pointers.data();
 }
+
+std::string_view host_help_option() { return "/?"; }
 
 const char* environment(const char* name) {
   // One text per name, valid until the same name is asked for again.
@@ -127,14 +180,7 @@ const char* environment(const char* name) {
 }
 
 void shell_run(const std::string& command) {
-  std::string shell;
-  if (const char* comspec = environment("COMSPEC"); comspec && *comspec) {
-    shell = comspec;
-  } else {
-    wchar_t system[MAX_PATH];
-    const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
-    shell = join_path(host::to_utf8(std::wstring_view(system, n)), "cmd.exe");
-  }
+  const std::string shell = command_interpreter();
   // /s: the interpreter takes the line between the outer quotes exactly as
   // it is, whatever quotes it holds itself.
   const int status = create_and_wait(shell, windows_command_line(shell, {}) + " /s /c \"" + command + "\"", shell);
@@ -144,11 +190,15 @@ void shell_run(const std::string& command) {
 }
 
 int start_program(const std::string& program, const std::vector<std::string>& args) {
-  std::string file = program;
+  std::string file;
   if (!has_directory_part(program)) {
     file = search_path(program);
     if (file.empty()) throw Failure("start " + program, std::strerror(ENOENT));
+  } else {
+    file = find_in("", program);
+    if (file.empty()) file = program;  // the system says why it cannot be started
   }
+  if (is_batch_file(file)) return run_batch_file(file, args, program);
   return create_and_wait(file, windows_command_line(program, args), program);
 }
 

@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/console.h"
 #include "common/files.h"
 #include "common/host_files.h"
+#include "common/environment.h"
 #include "common/paths.h"
+#include "common/processes.h"
+#include "common/scratch_folder_test.h"
 #include "common/text_files.h"
 #include "core/failure.h"
 
@@ -72,6 +77,47 @@ TEST(ConsoleOutput, AFailedWriteEndsTheRunOnceAndDropsTheRest) {
   EXPECT_NO_THROW(console.finish());
   EXPECT_EQ(console.write_failures().size(), 1u);
   ::_close(fds[1]);
+}
+
+// A program name without an extension (an editor such as EDITOR=code, a
+// batch file) is looked for with each extension of PATHEXT in turn; a batch
+// file found so runs in the command interpreter, its argument one name,
+// blanks and all. A name with a character the interpreter would read is
+// refused rather than handed to it.
+TEST_F(ScratchFolder, ProgramNamesTakeTheExtensionsOfPathext) {
+  std::string folder = dir_;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string got = folder + "\\got.txt";
+  write("ed.cmd", "@echo %1>\"" + got + "\"\r\n");
+  write("old.bat", "@echo old %1>\"" + got + "\"\r\n");
+  const std::string saved_path = environment("PATH") ? environment("PATH") : "";
+  const std::string saved_pathext = environment("PATHEXT") ? environment("PATHEXT") : "";
+  set_environment("PATH", folder.c_str());
+  const struct {
+    const char* program;
+    const char* pathext;
+    const char* argument;
+    const char* written;  // nullptr: not started
+  } cases[] = {
+      {"ed", ".COM;.EXE;.BAT;.CMD", "my file.vx", "\"my file.vx\""},
+      {"old", ".COM;.EXE;.BAT;.CMD", "a&b.vx", "old \"a&b.vx\""},
+      {"ed", ".com;.exe;.cmd", "x.vx", "\"x.vx\""},
+      {"ed", ".COM;.EXE", "x.vx", nullptr},  // .CMD is no program's extension here
+      {"ed", ".CMD", "50%.vx", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " with PATHEXT=" + c.pathext + ", " + c.argument);
+    std::filesystem::remove(got);
+    set_environment("PATHEXT", c.pathext);
+    if (!c.written) {
+      EXPECT_THROW(start_program(c.program, {c.argument}), Failure);
+      continue;
+    }
+    EXPECT_EQ(start_program(c.program, {c.argument}), 0);
+    EXPECT_EQ(read(got), std::string(c.written) + "\r\n");
+  }
+  set_environment("PATH", saved_path.c_str());
+  set_environment("PATHEXT", saved_pathext.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // else talks to the Console.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ bool stdin_is_terminal();
 /// True when `fd` is a terminal (Windows: a console), whatever it takes.
 bool is_terminal(int fd);
 
-/// Installs the signal handlers. SIGINT, SIGQUIT, SIGTERM and SIGHUP end the
-/// program as end_as_interrupted does. SIGTSTP gives the terminal its own
+/// Installs the signal handlers. SIGINT, SIGQUIT, SIGTERM, SIGHUP and
+/// SIGPIPE (a reader gone) end the program as end_as_interrupted does;
+/// SIGXFSZ (a file-size limit) makes the write fail instead, as a full disk
+/// does. SIGTSTP gives the terminal its own
 /// input mode back before the program stops; SIGCONT takes the key mode
 /// again (when it was on) and is reported by take_continued(). A signal
 /// ignored at start stays ignored. Windows: Ctrl-C and Ctrl-Break end the
@@ -29,12 +32,42 @@ bool is_terminal(int fd);
 void install_signal_handlers();
 
 /// Ends the program after a signal (or a command that a signal ended): the
-/// terminal's input mode restored, and on a terminal the text attributes
-/// reset and a line end when the cursor is not at the start of a line (or
-/// `line_end` is set: a command wrote last), so that the shell's prompt
-/// starts on a line of its own. Exit status 128 + `signal`.
-/// Async-signal-safe.
+/// pending output written, input read ahead from a file given back, the
+/// temporary files removed, the terminal's input mode restored, and on a
+/// terminal the text attributes reset and a line end when the cursor is not
+/// at the start of a line (or `line_end` is set: a command wrote last), so
+/// that the shell's prompt starts on a line of its own. A program in the
+/// background (stopped, then killed) leaves the terminal's mode to the
+/// shell that has it now and is never stopped on the way. Exit status
+/// 128 + `signal`. Async-signal-safe.
 [[noreturn]] void end_as_interrupted(int signal, bool line_end = false);
+
+/// Bytes written to stdout's buffer and not yet to stdout, where
+/// end_as_interrupted finds them at any moment (a signal handler): `data`
+/// holds at least `size` bytes whenever either is read, of which the first
+/// `written` reached stdout already. The console's buffer keeps it so.
+struct PendingOutput {
+  std::atomic<const char*> data{nullptr};
+  std::atomic<std::size_t> size{0};
+  std::atomic<std::size_t> written{0};
+};
+/// The pending output of the console that writes stdout (nullptr: none):
+/// end_as_interrupted writes it first, so that an interrupted program loses
+/// nothing it printed.
+void note_pending_output(const PendingOutput* pending);
+
+/// A temporary file that end_as_interrupted removes (an output written
+/// beside its name, not yet renamed into place), until it is forgotten
+/// again. A few at a time; more are not noted.
+void note_temporary_file(const std::string& path);
+void forget_temporary_file(const std::string& path);
+
+/// True when a line end on the terminal is written at once (POSIX). Wine's
+/// console draws writes that follow each other closely wrongly (rows drawn
+/// twice, text left out), so on Windows and in the browser the console's
+/// text goes out in bursts: within a few milliseconds (Console::flush_if_due)
+/// and before every wait.
+bool flush_at_line_end();
 
 /// What end_as_interrupted must put right on stdout, a terminal: whether
 /// text attributes were set, and whether the cursor stands at the start of a

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -37,6 +38,11 @@ volatile sig_atomic_t g_unread_fd = -1;
 volatile sig_atomic_t g_unread_count = 0;
 // The signals given a handler of ours (a bit for each).
 unsigned long g_caught = 0;
+// The console's output not yet written, and the temporary files to remove.
+std::atomic<const PendingOutput*> g_pending_output{nullptr};
+constexpr std::size_t kTemporarySlots = 4, kTemporaryPathSize = 4096;
+char g_temporary_paths[kTemporarySlots][kTemporaryPathSize];
+volatile sig_atomic_t g_temporary_noted[kTemporarySlots] = {};
 
 void write_all(int fd, const char* bytes, std::size_t n) {
   while (n > 0) {
@@ -51,23 +57,43 @@ void write_all(int fd, const char* bytes, std::size_t n) {
 // Whether this process may change the terminal's mode now: a process in the
 // background would be stopped for it.
 bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+// Whether the terminal on `fd` has this process in its foreground.
+bool foreground_on(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 extern "C" void on_signal(int sig) { end_as_interrupted(sig); }
+// A file-size limit reached: the write returns EFBIG, a failure like any.
+extern "C" void on_file_size_limit(int) {}
 
-void install(int sig, void (*handler)(int)) {
+// `block_others`: every other signal waits while the handler runs (an end
+// is not ended again halfway by another signal).
+void install(int sig, void (*handler)(int), bool block_others = false) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  if (block_others) sigfillset(&sa.sa_mask);
+  else sigemptyset(&sa.sa_mask);
   ::sigaction(sig, &sa, nullptr);
 }
 
 // A signal the program was started with ignored (nohup, a job in the
-// background of a shell without job control) stays ignored.
-void install_unless_ignored(int sig, void (*handler)(int)) {
+// background of a shell without job control, SIGPIPE ignored) stays ignored.
+void install_unless_ignored(int sig, void (*handler)(int), bool block_others = false) {
   struct sigaction now {};
   if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
-  install(sig, handler);
+  install(sig, handler, block_others);
   g_caught |= 1ul << sig;
+}
+
+// The console's output that waits in its buffer, written to stdout; true
+// when there was any.
+bool write_pending_output() {
+  const PendingOutput* pending = g_pending_output.load(std::memory_order_acquire);
+  if (!pending) return false;
+  const char* data = pending->data.load(std::memory_order_acquire);
+  const std::size_t size = pending->size.load(std::memory_order_acquire);
+  const std::size_t written = pending->written.load(std::memory_order_acquire);
+  if (!data || written >= size) return false;
+  write_all(STDOUT_FILENO, data + written, size - written);
+  return true;
 }
 
 // Ctrl-Z: the shell gets the terminal in its own mode, then the program stops
@@ -127,10 +153,12 @@ bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) install_unless_ignored(sig, on_signal);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) install_unless_ignored(sig, on_signal, true);
   install_unless_ignored(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
   g_caught |= 1ul << SIGCONT;
+  // Caught, not ignored: a program started later gets the default again.
+  install_unless_ignored(SIGXFSZ, on_file_size_limit);
 }
 
 void reset_caught_signals() {
@@ -142,10 +170,18 @@ void reset_caught_signals() {
 }
 
 void end_as_interrupted(int sig, bool line_end) {
-  if (g_output_terminal) {
-    if (g_attributes_set) write_all(STDOUT_FILENO, "\x1b[0m", 4);
-    if (line_end || !g_at_line_start) write_all(STDOUT_FILENO, "\r\n", 2);
-  } else if (g_mode_switched) {
+  // Nothing on the way stops the program (a write to or a mode change of a
+  // terminal whose foreground is another's): it ends at once.
+  install(SIGTTOU, SIG_IGN);
+  const bool wrote_pending = write_pending_output();
+  for (std::size_t i = 0; i < kTemporarySlots; ++i)
+    if (g_temporary_noted[i]) ::unlink(g_temporary_paths[i]);
+  if (g_output_terminal && foreground_on(STDOUT_FILENO)) {
+    // The pending text may have left the colours set and the cursor
+    // anywhere on its line.
+    if (g_attributes_set || wrote_pending) write_all(STDOUT_FILENO, "\x1b[0m", 4);
+    if (line_end || wrote_pending || !g_at_line_start) write_all(STDOUT_FILENO, "\r\n", 2);
+  } else if (g_mode_switched && in_foreground()) {
     // Keys were being typed at the terminal while stdout goes elsewhere:
     // the line end goes to the terminal itself.
     const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -154,9 +190,29 @@ void end_as_interrupted(int sig, bool line_end) {
       ::close(tty);
     }
   }
-  if (g_mode_switched) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
+  // In the background the shell has given the terminal its own mode.
+  if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   if (g_unread_count > 0) ::lseek(g_unread_fd, -static_cast<off_t>(g_unread_count), SEEK_CUR);
   _exit(128 + sig);
+}
+
+bool flush_at_line_end() { return true; }
+
+void note_pending_output(const PendingOutput* pending) { g_pending_output.store(pending, std::memory_order_release); }
+
+void note_temporary_file(const std::string& path) {
+  if (path.size() >= kTemporaryPathSize) return;
+  for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+    if (g_temporary_noted[i]) continue;
+    std::memcpy(g_temporary_paths[i], path.c_str(), path.size() + 1);
+    g_temporary_noted[i] = 1;  // only once the name is whole
+    return;
+  }
+}
+
+void forget_temporary_file(const std::string& path) {
+  for (std::size_t i = 0; i < kTemporarySlots; ++i)
+    if (g_temporary_noted[i] && path == g_temporary_paths[i]) g_temporary_noted[i] = 0;
 }
 
 void note_unread_input(int fd, long count) {

@@ -23,6 +23,10 @@ EM_ASYNC_JS(int, vx_web_wait_key, (int timeout_ms), {
 });
 // The next key byte, or -1 at the end of the input.
 EM_JS(int, vx_web_read_key, (), { return Module["vxHost"].readKey(); });
+// 1 when the page has more output to show than it should hold.
+EM_JS(int, vx_web_output_full, (), { return Module["vxHost"].outputFull() ? 1 : 0; });
+// Sleeps until the page has shown most of the output sent to it.
+EM_ASYNC_JS(void, vx_web_wait_output, (), { await Module["vxHost"].waitOutput(); });
 
 namespace vx::terminal {
 
@@ -50,6 +54,12 @@ bool is_pipe(int fd) { return fd <= STDERR_FILENO && vx_web_is_terminal() == 0; 
 void install_signal_handlers() {}
 void end_as_interrupted(int signal, bool /*line_end*/) { std::_Exit(128 + signal); }
 void note_output(bool, bool) {}
+// The page's files live in its memory and go with the run.
+bool flush_at_line_end() { return false; }
+
+void note_pending_output(const PendingOutput*) {}
+void note_temporary_file(const std::string&) {}
+void forget_temporary_file(const std::string&) {}
 bool take_continued() { return false; }
 
 // The page's terminal is 80x25, as the console's screen.
@@ -80,7 +90,14 @@ Input read_input(int /*fd*/, bool terminal, int timeout_ms, std::string& keys, W
   return Input::kRead;
 }
 
-long long write_output(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+// The output goes to the page as written; a program that writes faster than
+// the page shows it waits here, as on a terminal that is slower than the
+// program: the page never holds more than a little.
+long long write_output(int fd, const char* data, std::size_t size) {
+  const long long written = ::write(fd, data, size);
+  if (vx_web_output_full()) vx_web_wait_output();
+  return written;
+}
 
 // The page's terminal answers the standard request like any other.
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {

@@ -1,21 +1,30 @@
-// The host terminal on Windows: the console. Output as UTF-16 through
-// WriteConsoleW with virtual terminal processing (the escape sequences the
-// console model draws with), keys as console input events, the modes given
-// back on Ctrl-C and Ctrl-Break. Standard streams are in binary mode from
-// the start, so a pipe or file gets the transcript byte for byte as on
+// The host terminal on Windows: the console. The console model's drawing
+// (its escape sequences, drawing_commands.h) is carried out through the
+// console's own functions: characters and attributes written into the
+// cells, the cursor set, the visible rows filled and a region of them
+// scrolled. That works on every Windows console, with or without virtual
+// terminal processing, and on Wine's, which takes that mode and then shows
+// the sequences as text. Keys come as console input events; the modes are
+// given back on Ctrl-C and Ctrl-Break. Standard streams are in binary mode
+// from the start, so a pipe or file gets the transcript byte for byte as on
 // POSIX.
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/terminal.h"
 #include "common/terminal_windows.h"
 
 #include "common/wide_text_windows.h"
+#include "core/drawing_commands.h"
 #include "core/key_decoder.h"
 
 namespace vx::terminal {
@@ -51,11 +60,8 @@ struct StandardStreams {
 // kept here alone: the modes to give back and whether they are switched.
 DWORD g_saved_input_mode = 0;
 volatile LONG g_input_switched = 0;
-DWORD g_saved_output_mode = 0;
-volatile LONG g_output_switched = 0;
 int g_key_mode_depth = 0;
 volatile LONG g_output_terminal = 0;
-volatile LONG g_attributes_set = 0;
 volatile LONG g_at_line_start = 0;
 // A high surrogate whose low half is the next key event.
 wchar_t g_pending_high = 0;
@@ -67,31 +73,9 @@ bool is_console(HANDLE handle) {
   return ::GetConsoleMode(handle, &mode) != 0;
 }
 
-void restore_output() {
-  if (::InterlockedExchange(&g_output_switched, 0))
-    ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), g_saved_output_mode);
-}
-
 void restore_input() {
   if (::InterlockedExchange(&g_input_switched, 0))
     ::SetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), g_saved_input_mode);
-}
-
-// Switches virtual terminal processing on, once; false where the console
-// does not take it (the console model then writes a plain transcript).
-bool output_mode_switched() {
-  static const bool switched = [] {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    if (!::GetConsoleMode(out, &mode)) return false;
-    if (!::SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
-      return false;
-    g_saved_output_mode = mode;
-    g_output_switched = 1;
-    std::atexit(restore_output);
-    return true;
-  }();
-  return switched;
 }
 
 // Writes UTF-8 text to a console handle.
@@ -106,6 +90,147 @@ bool write_console(HANDLE out, std::string_view text) {
   }
   return true;
 }
+
+// The console model's drawing on the screen buffer of `out`, through the
+// console's functions. Rows of the drawing count from the top of the
+// console's window; cells are written where the cursor stands without
+// moving it, so that nothing wraps or scrolls on its own (the last cell of
+// the last row included); the cursor is set once at the end of each write.
+class ScreenBuffer {
+ public:
+  // False when the console took nothing (it went away). One draw at a time:
+  // the Ctrl-C handler, on a thread of its own, may draw what is pending.
+  bool draw(HANDLE out, std::string_view bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(out, &info)) return false;
+    if (!own_attributes_known_) {
+      own_attributes_ = info.wAttributes;
+      own_attributes_known_ = true;
+    }
+    window_top_ = info.srWindow.Top;
+    window_rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
+    width_ = info.dwSize.X;
+    height_ = info.dwSize.Y;
+    x_ = info.dwCursorPosition.X;
+    y_ = info.dwCursorPosition.Y;
+    pending_.append(bytes);
+    std::string_view rest = pending_;
+    bool ok = true;
+    while (!rest.empty() && ok) {
+      std::size_t length = 0;
+      const DrawCommand command = next_draw_command(rest, length, fg_, bg_, blink_);
+      if (length == 0) break;  // a sequence whose rest comes with the next write
+      ok = carry_out(out, command);
+      rest.remove_prefix(length);
+    }
+    pending_.erase(0, pending_.size() - rest.size());
+    const SHORT x = static_cast<SHORT>(x_ < width_ ? x_ : width_ - 1);
+    return ::SetConsoleCursorPosition(out, COORD{x, static_cast<SHORT>(y_)}) && ok;
+  }
+
+ private:
+  WORD attributes() const {
+    WORD a = own_attributes_ & 0xFF;
+    if (fg_ >= 0) a = static_cast<WORD>((a & 0xF0) | fg_);  // DOS colours are the console's
+    if (bg_ >= 0) a = static_cast<WORD>((a & 0x0F) | bg_ << 4);
+    return a;  // blinking shows as its colour: the console has no blink
+  }
+
+  // Cells with their characters and attributes in one call, row `y` from
+  // column `x` on (Wine's console shows cells whose characters and
+  // attributes were written apart in stale colours).
+  bool put_cells(HANDLE out, int x, int y, int columns, int rows, std::wstring_view text) {
+    cells_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      cells_[i].Char.UnicodeChar = i < text.size() ? text[i] : L' ';
+      cells_[i].Attributes = attributes();
+    }
+    SMALL_RECT area{static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(x + columns - 1),
+                    static_cast<SHORT>(y + rows - 1)};
+    return ::WriteConsoleOutputW(out, cells_.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+                                 COORD{0, 0}, &area);
+  }
+
+  // `rows` rows from row `y` blanked in the current colours.
+  bool blank_rows(HANDLE out, int y, int rows) {
+    rows = std::min(rows, height_ - y);
+    return rows <= 0 || put_cells(out, 0, y, width_, rows, {});
+  }
+
+  bool carry_out(HANDLE out, const DrawCommand& command) {
+    using Kind = DrawCommand::Kind;
+    switch (command.kind) {
+      case Kind::kText: {
+        if (x_ >= width_ || y_ >= height_) return true;  // past the edge: not shown
+        const std::wstring wide = host::to_wide(command.text);
+        const int written = std::min(static_cast<int>(wide.size()), width_ - x_);
+        if (!put_cells(out, x_, y_, written, 1, wide)) return false;
+        x_ += written;
+        return true;
+      }
+      case Kind::kColors:
+        fg_ = command.fg;
+        bg_ = command.bg;
+        blink_ = command.blink;
+        return true;
+      case Kind::kMove:
+        y_ = std::min(window_top_ + command.row - 1, height_ - 1);
+        x_ = std::min(command.col - 1, width_ - 1);
+        return true;
+      case Kind::kRegion:
+        region_top_ = command.top;
+        region_bottom_ = command.bottom;
+        return true;
+      case Kind::kWholeScreen:
+        region_top_ = region_bottom_ = 0;
+        return true;
+      case Kind::kLineFeed: {
+        // At the bottom of the region (or of the window) the rows scroll up.
+        const int top = window_top_ + (region_top_ ? region_top_ - 1 : 0);
+        const int bottom = region_bottom_ ? window_top_ + region_bottom_ - 1 : window_top_ + window_rows_ - 1;
+        if (y_ != bottom || bottom >= height_) {
+          if (y_ < height_ - 1) ++y_;
+          return true;
+        }
+        if (bottom > top) {
+          const SMALL_RECT moved{0, static_cast<SHORT>(top + 1), static_cast<SHORT>(width_ - 1),
+                                 static_cast<SHORT>(bottom)};
+          CHAR_INFO fill;
+          fill.Char.UnicodeChar = L' ';
+          fill.Attributes = attributes();
+          if (!::ScrollConsoleScreenBufferW(out, &moved, nullptr, COORD{0, static_cast<SHORT>(top)}, &fill))
+            return false;
+        }
+        return blank_rows(out, bottom, 1);
+      }
+      case Kind::kReturn:
+        x_ = 0;
+        return true;
+      case Kind::kClear:
+        return blank_rows(out, window_top_, window_rows_);
+      case Kind::kBell: {
+        DWORD n = 0;
+        return ::WriteConsoleW(out, L"\a", 1, &n, nullptr);
+      }
+      case Kind::kOther: return true;
+    }
+    return true;
+  }
+
+  WORD own_attributes_ = 0x07;  // the console's colours when the program began
+  bool own_attributes_known_ = false;
+  int fg_ = -1, bg_ = -1;
+  bool blink_ = false;
+  int region_top_ = 0, region_bottom_ = 0;  // 0: the whole window
+  int window_top_ = 0, window_rows_ = 25, width_ = 80, height_ = 25;
+  int x_ = 0, y_ = 0;
+  std::string pending_;  // an escape sequence cut short by the end of a write
+  std::vector<CHAR_INFO> cells_;
+  std::mutex mutex_;
+};
+
+ScreenBuffer g_screen;
 
 // The console itself, whatever stdout is; nullptr when there is none.
 HANDLE console_output() {
@@ -206,30 +331,70 @@ Input read_plain_byte(int fd, int timeout_ms, std::string& keys) {
 
 }  // namespace
 
-bool stdout_is_terminal() { return output_mode_switched(); }
+bool stdout_is_terminal() { return is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 bool stdin_is_terminal() { return is_console(::GetStdHandle(STD_INPUT_HANDLE)); }
 bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
 void install_signal_handlers() { ::SetConsoleCtrlHandler(on_control, TRUE); }
 
+namespace {
+
+// The console's output not yet written, and the temporary files to remove.
+std::atomic<const PendingOutput*> g_pending_output{nullptr};
+constexpr std::size_t kTemporarySlots = 4;
+std::wstring g_temporary_paths[kTemporarySlots];
+std::atomic<bool> g_temporary_noted[kTemporarySlots] = {};
+
+void write_pending_output() {
+  const PendingOutput* pending = g_pending_output.load();
+  if (!pending) return;
+  const char* data = pending->data.load();
+  const std::size_t size = pending->size.load(), written = pending->written.load();
+  if (data && written < size) write_output(1, data + written, size - written);
+}
+
+}  // namespace
+
+bool flush_at_line_end() { return false; }
+
+void note_pending_output(const PendingOutput* pending) { g_pending_output.store(pending); }
+
+void note_temporary_file(const std::string& path) {
+  for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+    if (g_temporary_noted[i]) continue;
+    g_temporary_paths[i] = host::to_wide(path);
+    g_temporary_noted[i] = true;
+    return;
+  }
+}
+
+void forget_temporary_file(const std::string& path) {
+  const std::wstring wide = host::to_wide(path);
+  for (std::size_t i = 0; i < kTemporarySlots; ++i)
+    if (g_temporary_noted[i] && g_temporary_paths[i] == wide) g_temporary_noted[i] = false;
+}
+
 void end_as_interrupted(int signal, bool line_end) {
+  write_pending_output();
+  for (std::size_t i = 0; i < kTemporarySlots; ++i) {
+    if (!g_temporary_noted[i]) continue;
+    // Opened sharing its deletion: gone once the process lets go of it.
+    ::DeleteFileW(g_temporary_paths[i].c_str());
+  }
   if (g_output_terminal) {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (g_attributes_set) write_console(out, "\x1b[0m");
-    if (line_end || !g_at_line_start) write_console(out, "\r\n");
+    // The drawing never changes the console's own colours: nothing to reset.
+    if (line_end || !g_at_line_start) write_console(::GetStdHandle(STD_OUTPUT_HANDLE), "\r\n");
   } else if (g_input_switched) {
     // Keys were being typed at the console while stdout goes elsewhere.
     if (HANDLE console = console_output()) write_console(console, "\r\n");
   }
   restore_input();
-  restore_output();
   restore_code_page();
   ::ExitProcess(static_cast<UINT>(128 + signal));
 }
 
-void note_output(bool attributes_set, bool at_line_start) {
+void note_output(bool /*attributes_set*/, bool at_line_start) {
   g_output_terminal = 1;
-  g_attributes_set = attributes_set;
   g_at_line_start = at_line_start;
 }
 
@@ -307,7 +472,10 @@ long long write_output(int fd, const char* data, std::size_t size) {
     if (n < 0 && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE)) errno = EPIPE;
     return n;
   }
-  if (write_console(out, std::string_view(data, size))) return static_cast<long long>(size);
+  // The console model's drawing on stdout; anything else (the trace on
+  // stderr) is text where the cursor stands.
+  if (fd == 1 ? g_screen.draw(out, std::string_view(data, size)) : write_console(out, std::string_view(data, size)))
+    return static_cast<long long>(size);
   errno = EIO;  // the console took nothing more
   return -1;
 }

@@ -116,6 +116,24 @@ void check_plain_file(const std::string& name) {
   Descriptor in{open_plain_file(resolve_name(name), name)};
 }
 
+void read_plain_file(const std::string& name, const std::function<void(std::string_view)>& take,
+                     FileStamp& stamp) {
+  Descriptor in{open_plain_file(resolve_name(name), name)};
+  const std::string operation = "read " + name;
+  if (!file_stamp(in.fd, stamp)) throw Failure(operation, errno_text());
+  constexpr std::size_t kPiece = 64 * 1024;
+  const auto piece = std::make_unique<char[]>(kPiece);
+  for (;;) {
+    const long long n = host::read_file(in.fd, piece.get(), kPiece);
+    if (n < 0) throw Failure(operation, errno_text());
+    if (n == 0) break;
+    take(std::string_view(piece.get(), static_cast<std::size_t>(n)));
+  }
+  FileStamp after;
+  if (!file_stamp(in.fd, after)) throw Failure(operation, errno_text());
+  if (!(after == stamp)) throw Failure(operation, "the file changed while it was read");
+}
+
 void set_output_write_for_tests(OutputWrite write) { g_output_write = write; }
 
 // ---- TextInput ----
@@ -400,6 +418,8 @@ void TextOutput::open_replacing(const std::string& name, unsigned mode, bool kee
       throw OutputFailure("open " + name, reason);
     }
   }
+  // Removed at every end: here, or by an end through a signal.
+  terminal::note_temporary_file(temp_path_);
   opened(fd, path);
   if (!keep_old_contents || !replaces_file_) return;
 
@@ -423,14 +443,17 @@ void TextOutput::open_replacing(const std::string& name, unsigned mode, bool kee
   copy_from(in.fd, path, true);
 }
 
-void TextOutput::append_file(const std::string& source) {
+void TextOutput::append_file(const std::string& source, const FileStamp* checked) {
   if (fd_ < 0) throw OutputFailure("write", "file not open");
   Descriptor in{open_plain_file(resolve_name(source), source, true)};
   FileStamp stamp;
   if (!file_stamp(in.fd, stamp)) throw Failure("open_input " + source, errno_text());
   if (replaces_file_ && stamp.device == replaced_.device && stamp.inode == replaced_.inode)
     throw OutputFailure("copy " + source + " " + path_, "a file cannot be copied onto itself");
+  constexpr const char* kChanged = "not the file it was when it was checked";
+  if (checked && !(stamp == *checked)) throw Failure("open_input " + source, kChanged);
   copy_from(in.fd, source, false);
+  if (checked && (!file_stamp(in.fd, stamp) || !(stamp == *checked))) throw Failure("read " + source, kChanged);
 }
 
 // The bytes of `in_fd` behind what was written. A failure to read is the
@@ -459,7 +482,10 @@ void TextOutput::abandon() {
   fd_ = -1;
   used_ = 0;
   room_ = 0;
-  if (!temp_path_.empty()) host::remove_file(temp_path_);
+  if (!temp_path_.empty()) {
+    host::remove_file(temp_path_);
+    terminal::forget_temporary_file(temp_path_);
+  }
   temp_path_.clear();
   replaces_file_ = false;
 }
@@ -510,6 +536,7 @@ void TextOutput::close() {
   if (replacing) {
     if (failure.empty() && !host::rename_over(temp_path_, path_)) failure = errno_text();
     if (!failure.empty()) host::remove_file(temp_path_);
+    terminal::forget_temporary_file(temp_path_);
     temp_path_.clear();
     replaces_file_ = false;
   }

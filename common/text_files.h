@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,13 @@ namespace vx {
 /// before and on the opened file, which a FIFO without writer or a device
 /// never holds up).
 void check_plain_file(const std::string& name);
+
+/// Reads a plain file whole, piece by piece into `take` (name resolved
+/// case-blind, opened as check_plain_file opens it); `stamp` gets the stamp
+/// of the file read. Throws Failure as check_plain_file does, when a read
+/// fails, and when the file changed while it was read.
+void read_plain_file(const std::string& name, const std::function<void(std::string_view)>& take,
+                     FileStamp& stamp);
 
 /// A text file opened for reading, line by line. A CR ends a line and a
 /// following LF is skipped, a lone LF ends a line too, NUL bytes are dropped,
@@ -110,7 +118,10 @@ class TextOutput {
   /// file (as check_plain_file); OutputFailure when the output fails, when
   /// no descriptor is left to open the source with, or when the source is
   /// the very file this output replaces.
-  void append_file(const std::string& source);
+  /// With `checked`: the source must be the file of that stamp (what was
+  /// proved before is what is copied), unchanged until the copy is done;
+  /// else Failure.
+  void append_file(const std::string& source, const FileStamp* checked = nullptr);
   /// Gives up a replacing output: its temporary file is removed and the
   /// name keeps what it held. Closes any other output without reporting.
   void abandon();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files.h"
 #include "common/scratch_folder_test.h"
 #include "core/failure.h"
 
@@ -133,6 +134,33 @@ TEST_F(ScratchFolder, WritingUsesCrLf) {
   out.open_output(path);
   out.close();
   EXPECT_EQ(read(path), "");
+}
+
+// A stamp tells every later change once its times lie outside the step of
+// the file system's clock around now: behind it, or ahead of it (a file
+// dated in the future gets the present time at its next change).
+TEST(FileStamp, SettledOutsideTheClockStepAroundNow) {
+  constexpr std::int64_t kSecond = 1000000000, kNow = 1800000000 * kSecond;
+  const struct {
+    const char* name;
+    std::int64_t modified, changed;  // relative to now, nanoseconds
+    bool settled;
+  } cases[] = {
+      {"a minute ago", -60 * kSecond + 7, -60 * kSecond + 7, true},
+      {"just written", -1000, -1000, false},
+      {"changed just now, written long ago", -60 * kSecond + 7, -1000, false},
+      {"whole seconds, one second ago", -kSecond, -kSecond, false},
+      {"whole seconds, three seconds ago", -3 * kSecond, -3 * kSecond, true},
+      {"dated years ahead", 100000000 * kSecond + 7, -60 * kSecond + 7, true},
+      {"dated a moment ahead", 1000, -60 * kSecond + 7, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileStamp stamp;
+    stamp.modified_ns = kNow + c.modified;
+    stamp.changed_ns = kNow + c.changed;
+    EXPECT_EQ(stamp_is_settled(stamp, kNow), c.settled);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
+
 namespace vx::host {
+
+/// Why a file that another program holds open without sharing it cannot be
+/// opened, replaced or deleted (a sharing violation), in the words Windows
+/// users know: the C library would say "Permission denied".
+inline constexpr const char* kFileInUse = "the file is in use by another program";
 
 /// UTF-8 text as UTF-16; bytes that are no UTF-8 become U+FFFD.
 inline std::wstring to_wide(std::string_view text) {
@@ -39,7 +46,8 @@ inline std::string windows_error_text(DWORD code) {
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: case ERROR_INVALID_DRIVE:
       return std::strerror(ENOENT);
-    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: return std::strerror(EACCES);
+    case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
+    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: return kFileInUse;
     case ERROR_BAD_EXE_FORMAT: case ERROR_EXE_MACHINE_TYPE_MISMATCH: return std::strerror(ENOEXEC);
     case ERROR_DIRECTORY: return std::strerror(ENOTDIR);
     default: break;

@@ -6,15 +6,25 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "checker/check_command.h"
 #include "common/environment.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/processes.h"
 #include "common/program.h"
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/text.h"
+#include "language/diagnostic_reference.h"
+#include "language/script_check.h"
 
 namespace vx {
+
+namespace {
+
+// The .coc file's mode: read and write, less the umask.
+constexpr unsigned kOutputMode = 0666;
+
+}  // namespace
 
 std::string output_name_for(std::string_view input_name) {
   if (input_name.size() < 2)
@@ -48,6 +58,7 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
   // "Found!".
   try {
     source_.open(input_name_, typed_);
+    console_.keep_from_screen_file(source_.path());
     console_.set_color(2, 0);
     console_.print_line("Found!");
     console_.set_color(7, 0);
@@ -57,8 +68,14 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
     output_name_ = output_name_for(input_name_);
     line_counter_ = 0;
     error_counter_ = 0;
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!out_of_descriptors(failure) && !source_.is_open() && !typed_.empty())
+      report_cannot_open("vxc", typed_, failure.reason());
     not_found_report();
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxc", failure);
+    }
     return kExitFailure;
   }
   // }====
@@ -70,10 +87,14 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
 
   // No handler from here to the header: a failure to create or write the
   // output file reaches run_program, whose diagnostic goes to stderr. The
-  // file is created anew, so that nothing that took the name after the
-  // delete (a link, another's file) is written through; an old file that
-  // could not be deleted is emptied rather than appended to.
-  output_.open_new(output_name_, old_output_stays, typed_);
+  // file is written beside its name and renamed over it when it is closed,
+  // as the linker writes the executable: a link started meanwhile (or
+  // another compiler's) never reads half a file, and nothing that took the
+  // name after the delete (a link, another's file) is written through. An
+  // old file that could not be deleted (a read-only folder, where nothing
+  // can be renamed) is emptied and written in place instead.
+  if (old_output_stays) output_.open_new(output_name_, true, typed_);
+  else output_.open_replacing(output_name_, kOutputMode, false);
   pacing_wait(console_, 1);
   console_.set_color(2, 0);
   console_.print_line("Ok");
@@ -100,8 +121,8 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   std::string_view line;
   while (source_.next_line(line)) {
     line_counter_ += 1;
+    lines_.emplace_back(line);
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
-    warnings_.note_line(static_cast<long>(line_counter_), trim_leading_blanks(line), translation);
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)
@@ -110,35 +131,49 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   return false;
 }
 
-// The lines behind END are neither compiled nor counted; for the warnings
-// their labels are looked at. A failing read there ends the look only.
+// The lines behind END are neither compiled nor counted; the checker looks
+// at them (a GOTO of vxi may reach them). A failing read there ends the look
+// only.
 void Compiler::note_lines_behind_end() {
   // current_line_ views the source's buffer, which reading on reuses.
   end_line_ = current_line_;
   current_line_ = end_line_;
-  long number = static_cast<long>(line_counter_);
   try {
-    for (std::string_view text; source_.next_line(text);) warnings_.note_line_behind_end(++number, text);
+    for (std::string_view text; source_.next_line(text);) lines_.emplace_back(text);
   } catch (const Failure&) {
   }
 }
 
-// On stderr, one line each and their total last: the transcript on stdout
-// stays as it is.
-void Compiler::report_warnings() {
-  const std::vector<CompileWarning> warnings = warnings_.finish();
-  if (warnings.empty()) return;
-  console_.flush();
-  for (const CompileWarning& warning : warnings)
-    std::fprintf(stderr, "%s:%ld: warning: %s\n", source_.path().c_str(), warning.line, warning.text.c_str());
-  std::fprintf(stderr, "vxc: %zu warning%s\n", warnings.size(), warnings.size() == 1 ? "" : "s");
+// On stderr, in the GNU form with their codes, one a line and their total
+// last: the statement errors the transcript reports and the checker's
+// warnings about what the compiled program will do. The transcript on
+// stdout stays as it is.
+void Compiler::report_findings() {
+  const ScriptCheck check = check_script(lines_);
+  int errors = 0, warnings = 0;
+  const std::string& shown = source_.path();  // the file as found, as vxi names it
+  for (const Finding& finding : check.findings) {
+    const DiagnosticEntry* entry = find_diagnostic(finding.code);
+    if (entry && entry->concerns == Concerns::kInterpreter) continue;
+    if (errors + warnings == 0) console_.flush();
+    (finding.severity == Severity::kError ? errors : warnings) += 1;
+    std::fprintf(stderr, "%s\n", finding_line(shown, finding).c_str());
+  }
+  if (errors + warnings == 0) return;
+  const auto count = [](int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  std::string total = errors == 0     ? count(warnings, "warning")
+                      : warnings == 0 ? count(errors, "error")
+                                      : count(errors, "error") + " and " + count(warnings, "warning");
+  std::fprintf(stderr, "vxc: %s\n", total.c_str());
   std::fflush(stderr);
   // Written on the terminal, the lines moved its cursor.
   if (terminal::is_terminal(2)) console_.after_shell();
 }
 
 int Compiler::finish_program(CocFileWriter& writer, bool ended_by_end) {
-  report_warnings();
+  report_findings();
   if (!ended_by_end) {
     console_.set_color(4, 0);
     console_.print_line("END is missing. But it's okay ;-)!");

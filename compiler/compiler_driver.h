@@ -5,11 +5,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/text_files.h"
-#include "compiler/compile_warnings.h"
-#include "compiler/translator.h"
+#include "language/translator.h"
 #include "core/failure.h"
 #include "core/text.h"
 #include "language/coc_format.h"
@@ -45,7 +45,7 @@ class Compiler {
  private:
   bool compile_lines(CocFileWriter& writer);
   void note_lines_behind_end();
-  void report_warnings();
+  void report_findings();
   int finish_program(CocFileWriter& writer, bool ended_by_end);
   void report_statement_error(std::string_view report);
   void not_found_report();
@@ -60,7 +60,9 @@ class Compiler {
   std::string_view current_line_;  // of the source line last read: what reports show
   Translation translation_;  // of that line; its storage is reused
   std::string end_line_;     // the END line, kept while the lines behind it are read
-  CompileWarnings warnings_;
+  // Every line of the source, those behind END too: the script checker's
+  // findings go to stderr once the last line was read.
+  std::vector<std::string> lines_;
   TextInput source_;
   TextOutput output_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/environment.h"
 #include "common/files.h"
@@ -11,6 +12,7 @@
 #include "common/processes.h"
 #include "common/program.h"
 #include "common/text_files.h"
+#include "converter/batch_translate.h"
 #include "core/failure.h"
 #include "core/text.h"
 
@@ -113,6 +115,26 @@ Counts convert_lines(TextInput& input, TextOutput& output) {
   return counts;
 }
 
+std::string_view without_translate_option(std::string_view tail, bool& found) {
+  constexpr std::string_view kOption = "--translate";
+  found = tail.size() >= kOption.size() && to_lower_ascii(tail.substr(0, kOption.size())) == kOption &&
+          (tail.size() == kOption.size() || tail[kOption.size()] == ' ');
+  if (!found) return tail;
+  return trim_leading_blanks(tail.substr(kOption.size()));
+}
+
+bool keep_old_output(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::u8string utf8(name.begin(), name.end());
+  const fs::path path(utf8);
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  fs::path kept = path;
+  kept += u8"~";
+  fs::rename(path, kept, error);
+  return !error;
+}
+
 EditorCommand editor_command(const char* visual, const char* editor) {
   for (const char* value : {visual, editor}) {
     if (!value) continue;
@@ -136,8 +158,15 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   console.print_line("Turns a DOS batch file into a first Vorlix PL script.");
   console.print_line("");
 
+  bool translate = false;
+  const std::string_view tail = without_translate_option(command_tail, translate);
+  if (translate) {
+    bool found = false;
+    typed = without_translate_option(typed, found);
+  }
+
   console.print_text("Input file: ");
-  const std::string input_file = file_name_from_tail(command_tail, "None");
+  const std::string input_file = file_name_from_tail(tail, "None");
   console.print_text(input_file);
   console.print_text("...");
 
@@ -148,6 +177,7 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   std::string output_file;
   try {
     input.open(input_file, typed);
+    console.keep_from_screen_file(input.path());
     console.set_color(2, 0);
     console.print_line("Found!");
     console.set_color(7, 0);
@@ -155,13 +185,22 @@ int run_converter(Console& console, const std::string& command_tail, std::string
     console.print_text(input_file);
     console.print_line(" now...");
     output_file = output_name(input_file);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!out_of_descriptors(failure) && !input.is_open() && !typed.empty())
+      report_cannot_open("bat2vx", typed, failure.reason());
     report_not_found(console);
+    if (out_of_descriptors(failure)) {
+      console.flush();
+      report_unhandled("bat2vx", failure);
+    }
     return kExitFailure;
   }
 
-  // Deletion trap: serves the deletion of an old output file only (normally
-  // there is none) and goes on with opening the output file.
+  // The old output is kept as NAME~ (the user may have corrected it), then
+  // the deletion trap serves the deletion of what is left under the name
+  // (normally nothing) and goes on with opening the output file.
+  const std::string old_output = resolve_name(output_file, false, typed);
+  const bool old_output_kept = keep_old_output(old_output);
   const bool old_output_stays = !delete_old_file(output_file, typed);
 
   // No trap from here on: a failure opening or writing the output file or
@@ -172,7 +211,19 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   // stands alone in it.
   TextOutput output;
   output.open_new(output_file, old_output_stays, typed);
-  const Counts counts = convert_lines(input, output);
+  Counts counts;
+  batch::BatchTranslation translation;
+  if (translate) {
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (input.next_line(line)) lines.emplace_back(line);
+    counts.lines_read = static_cast<long>(lines.size());
+    translation = batch::translate_batch(lines);
+    for (const std::string& script_line : translation.script) output.write_line(script_line);
+    counts.lines_written = static_cast<long>(translation.script.size());
+  } else {
+    counts = convert_lines(input, output);
+  }
   output.write_line("End");
   output.close();
   input.close();
@@ -184,6 +235,16 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   console.print_text("Lines written:   ");
   console.print_number(static_cast<float>(counts.lines_written));
   console.print_line("");
+  if (translate) {
+    console.print_text("Translated:      ");
+    console.print_number(static_cast<float>(translation.translated));
+    console.print_line("");
+    console.print_text("Kept as Shell:   ");
+    console.print_number(static_cast<float>(translation.kept));
+    console.print_line("");
+    console.print_line("Written to:      " + output_file);
+  }
+  if (old_output_kept) console.print_line("Old script kept as " + old_output + "~");
 
   console.print_line("Now let's run EDIT to check up errors...");
   pacing_wait(console, 2);

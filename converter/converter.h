@@ -29,6 +29,15 @@ struct Counts {
 /// Read and write failures throw Failure.
 Counts convert_lines(TextInput& input, TextOutput& output);
 
+/// The command tail without a leading "--translate" option (any letter
+/// case, then a blank or the end); `found` tells whether it was there.
+std::string_view without_translate_option(std::string_view tail, bool& found);
+
+/// Keeps an old output file as NAME~ (renamed, so that nothing is copied
+/// through a link), before the new one takes the name. Only a plain file is
+/// kept; an old NAME~ is replaced. True when it was kept.
+bool keep_old_output(const std::string& name);
+
 struct EditorCommand {
   std::string program;
   std::vector<std::string> args;  // before the file name

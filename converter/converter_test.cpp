@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 
 #include "common/host_files.h"
 #include "common/test_host.h"
@@ -116,6 +118,28 @@ TEST(ConverterNames, OutputName) {
   }
 }
 
+TEST(ConverterNames, TranslateOption) {
+  struct Case {
+    std::string tail;
+    bool found;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"--TRANSLATE X.BAT", true, "X.BAT"},   // the tail as command_tail gives it
+      {"--translate   my file.bat", true, "my file.bat"},
+      {"--translate", true, ""},
+      {"--TRANSLATEX.BAT", false, "--TRANSLATEX.BAT"},
+      {"X.BAT --TRANSLATE", false, "X.BAT --TRANSLATE"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tail: \"" + c.tail + "\"");
+    bool found = !c.found;
+    EXPECT_EQ(without_translate_option(c.tail, found), c.rest);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 TEST(ConverterEditor, Command) {
   struct Case {
     const char* visual;
@@ -216,8 +240,8 @@ class BatchCorpus : public ::testing::Test {
     std::string transcript;
     std::string script;
   };
-  Run convert(const std::string& name) {
-    fs::copy_file(corpus_ / name, scratch_ / name);
+  Run convert(const std::string& name, const std::string& option = "") {
+    if (!fs::exists(scratch_ / name)) fs::copy_file(corpus_ / name, scratch_ / name);
     // The corpus may be read-only: a read-only copy could not be removed on
     // Windows.
     fs::permissions(scratch_ / name, fs::perms::owner_write, fs::perm_options::add);
@@ -228,7 +252,7 @@ class BatchCorpus : public ::testing::Test {
       Console::Options options;
       options.out_fd = out;
       Console console(options);
-      run.status = run_converter(console, to_upper_ascii(name));
+      run.status = run_converter(console, to_upper_ascii(option + name));
       console.finish();
     }
     host::close_file(out);
@@ -284,6 +308,74 @@ TEST_F(BatchCorpus, ChosenFilesByteForByte) {
     const fs::path expected = fs::path(VX_TESTDATA_DIR) / output_name(name);
     ASSERT_TRUE(fs::exists(expected)) << expected;
     EXPECT_EQ(run.script, read_file(expected));
+  }
+}
+
+// The figures of `bat2vx --translate` for every corpus file, as
+// converter/CORPUS.md records them: a row "| NAME | read | written |
+// translated | kept |" per file.
+std::map<std::string, std::string> recorded_rows() {
+  std::map<std::string, std::string> rows;
+  std::ifstream in(VX_CORPUS_RESULTS);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("| ") && line.find(".bat |") != std::string::npos)
+      rows[line.substr(2, line.find(' ', 2) - 2)] = line;
+  return rows;
+}
+
+// The number behind `label` in a transcript, or -1.
+long reported(const std::string& transcript, const std::string& label) {
+  const std::size_t at = transcript.find(label);
+  if (at == std::string::npos) return -1;
+  return std::strtol(transcript.c_str() + at + label.size(), nullptr, 10);
+}
+
+TEST_F(BatchCorpus, TranslationAsRecorded) {
+  const std::map<std::string, std::string> rows = recorded_rows();
+  std::map<std::string, std::string> table;  // this run's rows, by name
+  for (const auto& entry : fs::directory_iterator(corpus_)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".bat") continue;
+    SCOPED_TRACE(name);
+    const Run run = convert(name, "--translate ");
+    ASSERT_EQ(run.status, 0);
+    const long read = reported(run.transcript, "Lines compiled:");
+    const long written = reported(run.transcript, "Lines written:");
+    const long translated = reported(run.transcript, "Translated:");
+    const long kept = reported(run.transcript, "Kept as Shell:");
+    EXPECT_EQ(read, count_text_lines(read_file(entry.path())));
+    EXPECT_EQ(translated + kept, read);
+    EXPECT_NE(run.transcript.find("Written to:      " + output_name(name) + "\n"), std::string::npos);
+    const Lines lines = script_lines(run.script);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "End");
+    EXPECT_EQ(static_cast<long>(lines.size()) - 1, written);
+    long shell_lines = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      if (!lines[i].starts_with("Shell ")) continue;
+      ++shell_lines;
+      // Every kept line carries its reason.
+      ASSERT_GT(i, 0u);
+      EXPECT_TRUE(lines[i - 1].starts_with("Shell ") || lines[i - 1].starts_with("REM Not translated: "))
+          << "line " << i + 1 << ": " << lines[i];
+    }
+    EXPECT_LE(shell_lines, kept);
+    // A second run gives the same script and keeps the first as NAME.vx~.
+    const Run again = convert(name, "--translate ");
+    EXPECT_EQ(again.script, run.script);
+    EXPECT_EQ(read_file(scratch_ / (output_name(name) + "~")), run.script);
+    const std::string row = "| " + name + " | " + std::to_string(read) + " | " + std::to_string(written) + " | " +
+                            std::to_string(translated) + " | " + std::to_string(kept) + " |";
+    table[name] = row;
+    auto recorded = rows.find(name);
+    EXPECT_TRUE(recorded != rows.end() && recorded->second == row)
+        << "converter/CORPUS.md: " << (recorded == rows.end() ? "(no row)" : recorded->second) << "\nthis run: " << row;
+  }
+  EXPECT_EQ(rows.size(), 20u);
+  if (HasFailure()) {
+    std::cout << "The rows for converter/CORPUS.md:\n";
+    for (const auto& [name, row] : table) std::cout << row << "\n";
   }
 }
 

@@ -35,4 +35,52 @@ std::string windows_command_line(std::string_view program, const std::vector<std
   return line;
 }
 
+std::vector<std::string> split_windows_command_line(std::string_view line) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  const auto blank = [&line](std::size_t at) { return line[at] == ' ' || line[at] == '\t'; };
+  // The program's name.
+  std::string name;
+  if (i < line.size() && line[i] == '"') {
+    const std::size_t close = line.find('"', 1);
+    name = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    i = close == std::string_view::npos ? line.size() : close + 1;
+  }
+  while (i < line.size() && !blank(i)) name.push_back(line[i++]);
+  args.push_back(name);
+  for (;;) {
+    while (i < line.size() && blank(i)) ++i;
+    if (i >= line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !blank(i))) {
+      if (line[i] == '\\') {
+        std::size_t backslashes = 0;
+        while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
+        if (i < line.size() && line[i] == '"') {
+          arg.append(backslashes / 2, '\\');
+          if (backslashes % 2 == 1) {
+            arg.push_back('"');
+            ++i;
+          }
+        } else {
+          arg.append(backslashes, '\\');
+        }
+      } else if (line[i] == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg.push_back('"');  // two quotes inside a quoted part
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg.push_back(line[i++]);
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
 }  // namespace vx

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/display_text.h"
+
 namespace vx {
 
 namespace {
@@ -30,11 +32,41 @@ void install_out_of_memory_handler() { std::set_new_handler(on_allocation_failur
 
 void report_unhandled(const char* program, const Failure& failure) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: %s: %s\n", program, failure.operation().c_str(),
-               failure.reason().c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", program, terminal_safe(failure.operation()).c_str(),
+               terminal_safe(failure.reason()).c_str());
 }
 
-std::string errno_text() { return std::strerror(errno); }
+void report_cannot_open(const char* program, std::string_view name, std::string_view reason) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s: %s\n", program, terminal_safe(name).c_str(), terminal_safe(reason).c_str());
+}
+
+namespace {
+
+// The host's words (use_error_text): set before main, read after.
+struct ErrorWords {
+  int error;
+  const char* text;
+};
+ErrorWords g_error_words[4];
+int g_error_word_count = 0;
+
+}  // namespace
+
+void use_error_text(int error, const char* text) {
+  if (g_error_word_count < 4) g_error_words[g_error_word_count++] = {error, text};
+}
+
+std::string errno_text() {
+  const int error = errno;
+  for (int i = 0; i < g_error_word_count; ++i)
+    if (g_error_words[i].error == error) return g_error_words[i].text;
+  return std::strerror(error);
+}
+
+bool out_of_descriptors(const Failure& failure) {
+  return failure.reason() == std::strerror(EMFILE) || failure.reason() == std::strerror(ENFILE);
+}
 void report_input_ended(const char* program) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: end of input\n", program);

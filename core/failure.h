@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -81,8 +82,23 @@ inline constexpr int kExitFailure = 1;
 /// Writes the one-line diagnostic "program: operation: reason" to stderr.
 void report_unhandled(const char* program, const Failure& failure);
 
+/// Writes "program: name: reason" to stderr, for a file the user named that
+/// cannot be opened (beside the program's own report on stdout).
+void report_cannot_open(const char* program, std::string_view name, std::string_view reason);
+
 /// The system's text for the last failed call (errno): a Failure's reason.
 std::string errno_text();
+
+/// The host's own words for one errno value, which errno_text() then gives
+/// instead of the C library's (Windows: EBUSY, a file that another program
+/// holds open). Called before main, by the host's files; at most four.
+void use_error_text(int error, const char* text);
+
+/// True when the failure's cause is that no file descriptor was left (the
+/// process's limit or the system's): a report that says "not found" then
+/// names the real cause on stderr too (report_unhandled).
+bool out_of_descriptors(const Failure& failure);
+
 /// Writes "program: end of input" to stderr.
 void report_input_ended(const char* program);
 

@@ -56,8 +56,10 @@ inline std::size_t utf8_expected(unsigned char lead) {
   return 1;
 }
 
-// The cell's character as the terminal shows it.
-inline void append_glyph(std::string& out, const char* bytes, int length) {
+// The cell's character as the terminal shows it. `out` is a std::string or
+// another buffer with append, += and push_back (the console's own).
+template <typename Out>
+void append_glyph(Out& out, const char* bytes, int length) {
   if (length > 1) {
     out.append(bytes, static_cast<std::size_t>(length));
     return;
@@ -71,14 +73,16 @@ inline void append_glyph(std::string& out, const char* bytes, int length) {
 
 // A cell's bytes as the transcript holds them: a byte from 0x80 that is no
 // part of a UTF-8 sequence as its code page 850 character, as on the screen.
-inline void append_cell_as_utf8(std::string& out, const char* bytes, std::size_t length) {
+template <typename Out>
+void append_cell_as_utf8(Out& out, const char* bytes, std::size_t length) {
   const auto b = static_cast<unsigned char>(bytes[0]);
   if (length == 1 && b >= 0x80) out += kCodePage850[b - 0x80];
   else out.append(bytes, length);
 }
 
 // A text as the transcript holds it, cell by cell.
-inline void append_as_utf8(std::string& out, std::string_view text) {
+template <typename Out>
+void append_as_utf8(Out& out, std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
     const auto len = static_cast<std::size_t>(s[i] < 0x80 ? 1 : utf8_length(s + i, text.size() - i));

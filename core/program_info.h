@@ -12,14 +12,16 @@ namespace vx {
 /// The tool chain's version, as the package carries it.
 std::string_view tool_chain_version();
 
-/// The usage text `program` (vxi, vxc, vxlk, bat2vx) prints for --help;
+/// The usage text `program` (vxi, vxc, vxlk, bat2vx, vxls) prints for --help;
 /// empty for any other name.
 std::string_view usage_text(std::string_view program);
 
-/// The answer when the command line is exactly `program --help` or
+/// The answer when the command line is exactly `program --help` (or
+/// `program HOST_HELP`, the host's own way to ask: host_help_option()) or
 /// `program --version`: the text is written to stdout and the exit status (0)
 /// returned. Nothing for any other command line, which keeps its meaning.
-std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv);
+std::optional<int> answer_help_or_version(std::string_view program, int argc, char** argv,
+                                          std::string_view host_help = {});
 
 /// For the runtime module started without appended code: one line on stderr
 /// saying what it is and how a program is linked; returns the exit status

@@ -16,7 +16,6 @@ cd "$work"
 for example in hello count menu colors; do
   input=/dev/null
   [ "$example" = menu ] && printf '1\nAda\n3\n' >menu.answers && input=menu.answers
-  # SHELL output goes past the screen model: the menu's date is left out.
-  VX_FAST=1 COMSPEC=/bin/true VX_SCREEN="$out/$example.svg" "$bin/vxi" "$example.vx" <"$input" >/dev/null
+  VX_FAST=1 VX_SCREEN="$out/$example.svg" "$bin/vxi" "$example.vx" <"$input" >/dev/null
   echo "doc/pictures/$example.svg"
 done

@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:?usage: make_seeds.sh BUILD}" && pwd)
 seeds=$build/seeds
-targets=(to_number field_scanner interpreter translator linker_header runtime_records converter)
+targets=(to_number field_scanner interpreter translator script_check linker_header runtime_records converter
+  batch_translation language_server script_edits)
 rm -rf "$seeds"
 for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
 
@@ -29,9 +30,26 @@ fixtures() {
     -not -path '*/build*' -size -64k 2>/dev/null | sort
 }
 
+# The language server: sessions of framed messages, as editors send them.
+frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+lsp_at() { echo '{"jsonrpc":"2.0","id":'"$1"',"method":"'"$2"'","params":{"textDocument":{"uri":"file:///f.vx"},"position":{"line":'"$3"',"character":'"$4"'}'"${5:-}"'}}'; }
+{
+  frame '{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///f.vx","version":2},"contentChanges":[{"range":{"start":{"line":2,"character":3},"end":{"line":2,"character":3}},"text":"X\n[b"}]}}'
+  frame "$(lsp_at 1 textDocument/completion 2 8)"
+  frame "$(lsp_at 2 textDocument/hover 4 6)"
+  frame "$(lsp_at 3 textDocument/definition 3 6)"
+  frame "$(lsp_at 4 textDocument/rename 0 5 ',"newName":"b"')"
+  frame '{"jsonrpc":"2.0","id":5,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///f.vx"},"range":{"start":{"line":0,"character":0},"end":{"line":9,"character":0}},"context":{"diagnostics":[]}}}'
+  frame '{"jsonrpc":"2.0","id":6,"method":"textDocument/foldingRange","params":{"textDocument":{"uri":"file:///f.vx"}}}'
+  frame '{"jsonrpc":"2.0","id":7,"method":"shutdown"}'
+  frame '{"jsonrpc":"2.0","method":"exit"}'
+} | add language_server
+
 while IFS= read -r f; do
   add interpreter <"$f"
   add translator <"$f"
+  add script_check <"$f"
+  add script_edits <"$f"
   "$build/bin/vx_fuzz_seed_code" "$f" 2>/dev/null | add runtime_records || true
 done < <(fixtures '*.vx')
 
@@ -46,9 +64,11 @@ if [ -x "$build/bin/vx_fuzz_make_code" ]; then
   done < <(find "$root/tests/e2e/runtime" -type f -name '*.txt' 2>/dev/null | sort)
 fi
 
-while IFS= read -r f; do add converter <"$f"; done < <(fixtures '*.bat')
+while IFS= read -r f; do add converter <"$f"; add batch_translation <"$f"; done < <(fixtures '*.bat')
 if [ -d "$root/../shared/corpus/bat" ]; then
-  for f in "$root/../shared/corpus/bat"/*.bat; do [ -f "$f" ] && add converter <"$f"; done
+  for f in "$root/../shared/corpus/bat"/*.bat; do
+    [ -f "$f" ] && { add converter <"$f"; add batch_translation <"$f"; }
+  done
 fi
 
 for t in "${targets[@]}"; do

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "common/text_files.h"
-#include "compiler/translator.h"
 #include "core/failure.h"
 #include "language/coc_format.h"
+#include "language/translator.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

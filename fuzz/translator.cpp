@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "common/console.h"
-#include "compiler/translator.h"
 #include "core/failure.h"
 #include "fuzz/code_runner.h"
 #include "fuzz/fuzz_host.h"
 #include "language/coc_format.h"
+#include "language/translator.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "checker/check_command.h"
 #include "common/paths.h"
 #include "core/failure.h"
 #include "core/number_text.h"
@@ -46,6 +47,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   // armed for the whole run: every failing operation ends here.
   try {
     script_.open(script_name_, typed_);
+    console_.keep_from_screen_file(script_.path());
     start_from_top();
     long lines_run = 0;
     const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
@@ -62,32 +64,60 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       // cursor. Only once a statement names csrlin can anyone see it.
       if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
       if (watched && trace_.on()) [[unlikely]] trace_line(index);
+      console_.flush_if_due();
       if (run_line(first) == Flow::kEnd) return 0;
     }
     return 0;
   } catch (const Failure& failure) {
     console_.print_line("");
     console_.print_line("Usage: vxi [vx program]");
-    if (line_number() > 0 && diagnostics_) report_failed_line(failure);
+    if (diagnostics_ && line_number() > 0) {
+      report_failed_line(failure);
+    } else if (out_of_descriptors(failure)) {
+      report_unhandled("vxi", failure);
+    } else if (diagnostics_ && script_.path().empty() && !typed_.empty()) {
+      // The script itself cannot be opened: its name and why.
+      report_cannot_open("vxi", typed_, failure.reason());
+    }
     return kExitFailure;
   }
 }
 
 // Where the usage handler was entered from, for the user: one line on the
-// diagnostics stream, "script:line: statement: reason". The transcript stays as it was.
-// An operation that names a file or a program ("start /bin/sh") is named
-// too; the others (locate, set_color) add nothing the statement does not say.
+// diagnostics stream in the GNU form, with the checker's words where it
+// foresaw the failure. The transcript stays as it was. An operation that
+// names a file or a program ("start /bin/sh") is named too; the others
+// (locate, set_color) add nothing the statement does not say.
 void Interpreter::report_failed_line(const Failure& failure) {
-  console_.flush();
   std::string_view statement;
   // The line being carried out: the one read last (a GOTO that failed to
   // open the script again had not moved on yet).
   const std::size_t current = next_line_ - 1;
   if (next_line_ > 0 && current < script_.line_count()) statement = trim_blanks(script_.line(current));
   const bool names_object = failure.operation().find(' ') != std::string::npos;
-  const std::string reason = names_object ? failure.operation() + ": " + failure.reason() : failure.reason();
-  std::fprintf(diagnostics_, "%s:%ld: %.*s: %s\n", script_.path().c_str(), static_cast<long>(line_number()),
-               static_cast<int>(statement.size()), statement.data(), reason.c_str());
+  report_on_stderr({RunEvent::Met::kFailure, static_cast<int>(line_number()), statement,
+                    names_object ? failure.operation() + ": " + failure.reason() : failure.reason()});
+}
+
+// One GNU line for what the run met at the current line.
+void Interpreter::report_on_stderr(RunEvent event) {
+  console_.flush();
+  const std::string line = run_report(script_.path(), script_check(), event);
+  std::fprintf(diagnostics_, "%s\n", line.c_str());
+  std::fflush(diagnostics_);
+}
+
+const ScriptCheck& Interpreter::script_check() {
+  const char* text = script_.line_count() > 0 ? script_.line(0).data() : nullptr;
+  if (text != checked_text_ || script_.line_count() != checked_lines_ || !checked_text_) {
+    std::vector<std::string> lines;
+    lines.reserve(script_.line_count());
+    for (std::size_t i = 0; i < script_.line_count(); ++i) lines.emplace_back(script_.line(i));
+    check_ = check_script(lines);
+    checked_text_ = text;
+    checked_lines_ = script_.line_count();
+  }
+  return check_;
 }
 
 // Opening the script, at start-up and for every GOTO (start_from_top): the
@@ -168,6 +198,8 @@ bool Interpreter::may_have_changed_files(Statement kind) {
 // Without such a line the run ends at the end of the script. While the
 // lines are kept, the GOTO keeps where its label stands.
 void Interpreter::jump(std::size_t statement) {
+  // Valid after a reading anew too: the text read before stays until the next.
+  const std::string_view goto_text = script_.program().statement(statement).text();
   std::size_t found;
   if (script_.reopen()) {
     DecodedProgram& program = script_.program();
@@ -181,6 +213,11 @@ void Interpreter::jump(std::size_t statement) {
     // Read anew: the GOTO went with the text read before, its label did not.
     const std::size_t line = script_.find_label(script_.program_read_before().label(statement));
     found = line == ScriptFile::kNoLine ? script_.line_count() : line + 1;
+  }
+  if (found == script_.line_count() && diagnostics_) {
+    // The label search read to the end: the run ends here.
+    report_on_stderr({RunEvent::Met::kMissingLabel, static_cast<int>(line_number()),
+                      goto_text, {}});
   }
   start_from_top();
   next_line_ = found;
@@ -208,6 +245,8 @@ float Interpreter::line_number() const {
 }
 
 void Interpreter::unmatched_line(std::string_view statement_text) {
+  if (diagnostics_)
+    report_on_stderr({RunEvent::Met::kUnmatchedLine, static_cast<int>(line_number()), statement_text, {}});
   console_.set_color(4, 0);
   console_.print_number(line_number());
   console_.print_text(" = Error: ");

@@ -13,6 +13,8 @@
 #include "core/failure.h"
 #include "core/variable_table.h"
 #include "interpreter/script_file.h"
+#include "checker/check_command.h"
+#include "language/script_check.h"
 #include "language/statement_engine.h"
 
 namespace vx {
@@ -58,6 +60,8 @@ class Interpreter {
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index);
   void report_failed_line(const Failure& failure);
+  void report_on_stderr(RunEvent event);
+  const ScriptCheck& script_check();
 
   Console& console_;
   VariableTable variables_;
@@ -72,6 +76,11 @@ class Interpreter {
   long input_waits_seen_ = 0;  // the console's input_waits() at the last INPUT
   long line_limit_ = 0;
   std::FILE* diagnostics_ = nullptr;
+  // The checker's findings on the script, made for the first report and
+  // kept while the lines are the same (their text, their number).
+  ScriptCheck check_;
+  const char* checked_text_ = nullptr;
+  std::size_t checked_lines_ = 0;
   std::size_t next_line_ = 0;  // index of the next line to read
   std::size_t counted_from_ = 0;  // where the line count last started (see line_number)
   Trace trace_;             // VX_TRACE

@@ -116,7 +116,24 @@ class EngineHarness {
   /// The same, the statement decoded only the first time this text comes:
   /// later runs carry out the form decoded then, as the programs do for a
   /// line or a record that they come by again.
-  std::string run_decoded(std::string_view statement) {
+  std::string run_decoded(std::string_view statement) { return run_decoded(statement, false); }
+
+  /// A line as vxi carries it out: decoded, then csrlin refreshed (once a
+  /// statement named it), then run.
+  std::string run_line(std::string_view statement) { return run_decoded(statement, true); }
+
+  /// The statement as the compiler writes it into a code record: its opcode
+  /// and the text from its operand column on.
+  static std::string record_of(std::string_view statement) {
+    const StatementInfo& row = row_of(statement);
+    const std::size_t column = static_cast<std::size_t>(row.operand_column);
+    const std::string_view operand =
+        column == 0 || column > statement.size() ? std::string_view() : statement.substr(column - 1);
+    return static_cast<char>(row.opcode) + std::string(operand);
+  }
+
+ private:
+  std::string run_decoded(std::string_view statement, bool refresh_cursor_row) {
     const StatementInfo& row = row_of(statement);
     const std::size_t column = static_cast<std::size_t>(row.operand_column);
     auto known = decoded_.find(std::string(statement));
@@ -132,6 +149,7 @@ class EngineHarness {
       }
       known = decoded_.emplace(std::string(statement), index).first;
     }
+    if (refresh_cursor_row && engine_.cursor_row_read()) engine_.refresh_cursor_row();
     guarded_ = false;
     try {
       const Outcome outcome = engine_.run(program_, known->second);
@@ -148,6 +166,7 @@ class EngineHarness {
     }
   }
 
+ public:
   /// One code record in clear (compiled programs): its outcome's name.
   std::string run_record(std::string_view record) {
     text_ = record;
@@ -361,6 +380,58 @@ TEST(StatementEngine, Variables) {
       {"join behind an undeclared target", {"DEC [t],[u]", "LINKVAR [t]=[t]+'x'", "LINKVAR [zz]=[t]+'y'"},
        "LINKVAR [u]=[zz]+'w'", {"[t]", "[u]"}, {"next", "x | xyw"}},
   });
+}
+
+// CALCVAR rounds to single precision at every step, an operand as it is
+// read and each result as it is made (held at the largest magnitude): a
+// calculation carried in a wider type, rounded once at the end, gives other
+// values. Between statements a value passes through its text (7 digits).
+TEST(StatementEngine, CalculationsRoundEveryStep) {
+  expect_cases({
+      {"an operand", {"DEC [n]"}, "CALCVAR [n]='16777217'-'16777216'", {"[n]"}, {"next", " 0"}},
+      {"a sum", {"DEC [n]"}, "CALCVAR [n]='16777216'+'1'+'1'-'16777216'", {"[n]"}, {"next", " 0"}},
+      {"a sum of fractions", {"DEC [n]"}, "CALCVAR [n]='0.1'+'0.2'-'0.3'", {"[n]"}, {"next", " 0"}},
+      {"a sum held", {"DEC [n]"}, "CALCVAR [n]='3E38'+'3E38'-'3E38'", {"[n]"}, {"next", " 4.028235E+37"}},
+      {"a difference held", {"DEC [n]"}, "CALCVAR [n]='-3E38'-'3E38'+'1E38'", {"[n]"}, {"next", "-2.402823E+38"}},
+      {"a product held", {"DEC [n]"}, "CALCVAR [n]='1E30'*'1E30'/'1E30'", {"[n]"}, {"next", " 3.402823E+08"}},
+      {"a product too small", {"DEC [n]"}, "CALCVAR [n]='1E-30'*'1E-30'*'1E30'", {"[n]"}, {"next", " 0"}},
+      {"a quotient held", {"DEC [n]"}, "CALCVAR [n]='1E30'/'1E-30'/'1E30'", {"[n]"}, {"next", " 3.402823E+08"}},
+      {"a third, within one statement", {"DEC [n]"}, "CALCVAR [n]='1'/'3'*'3'", {"[n]"}, {"next", " 1"}},
+      {"a third, through its text", {"DEC [n]", "CALCVAR [n]='1'/'3'"}, "CALCVAR [n]=[n]*'3'", {"[n]"},
+       {"next", " .9999999"}},
+      {"a large value, through its text", {"DEC [n]", "CALCVAR [n]='16777216'*'1'"},
+       "CALCVAR [n]=[n]-'16777216'", {"[n]"}, {"next", " 4"}},
+  });
+}
+
+// csrlin is the cursor's row before each line (vxi) or record (compiled
+// programs): a LET that wrote it lasts only until the next one, also when
+// the row stayed the same.
+TEST(StatementEngine, CursorRowAfterAWrite) {
+  const struct {
+    std::string_view name;
+    std::vector<std::string_view> lines;
+    std::vector<std::string_view> looks;
+    std::string seen;
+  } cases[] = {
+      {"the same row", {"YCUR 5", "ECHO [csrlin]", "LET [csrlin] foo", "ECHO [csrlin]"}, {"row 5"}, " 5 5"},
+      {"written twice", {"ECHO [csrlin]", "LET [csrlin] foo", "ECHO [csrlin]", "LET [csrlin] bar", "ECHO [csrlin]"},
+       {"row 1"}, " 1 1 1"},
+      {"joined", {"DEC [a]", "LET [csrlin] foo", "LINKVAR [a]=[csrlin]+'!'", "ECHO [a]"}, {"row 1"}, " 1!"},
+      {"copied", {"DEC [a]", "LET [csrlin] foo", "LET [a] [csrlin]", "ECHO [a]"}, {"row 1"}, " 1"},
+      {"a new row", {"ECHO [csrlin]", "LET [csrlin] foo", "ECHOLN", "ECHO [csrlin]"}, {"row 1", "row 2"}, " 1 |  2"},
+      {"back to row 1", {"YCUR 5", "LET [csrlin] foo", "CLS", "ECHO [csrlin]"}, {"row 1"}, " 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineHarness interpreted(kInterpreterDialect, ""), compiled(kCompiledDialect, "");
+    for (std::string_view line : c.lines) {
+      interpreted.run_line(line);
+      compiled.run_record(EngineHarness::record_of(line));
+    }
+    EXPECT_EQ(interpreted.looks(c.looks), c.seen) << "interpreted";
+    EXPECT_EQ(compiled.looks(c.looks), c.seen) << "compiled";
+  }
 }
 
 TEST(StatementEngine, Keyboard) {

@@ -7,7 +7,7 @@
 // the runtime module's opcode dispatch and the test tools all take their
 // facts from here; what a statement does is the statement engine's.
 //
-// A new statement (README.md has the whole recipe): a kind below, in front
+// A new statement (ARCHITECTURE.md has the whole recipe): a kind below, in front
 // of kRemark, at the place where its keyword is to be tested; its row in
 // kStatements at the same place; its meaning, a case in
 // StatementEngine::run. The checks at the end of this file catch a row out

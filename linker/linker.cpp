@@ -2,6 +2,8 @@
 // executable name, and the runtime module's file.
 #include "linker/linker.h"
 
+#include "core/module_seal.h"
+
 #include "common/environment.h"
 #include "common/host_files.h"
 #include "common/paths.h"
@@ -120,6 +122,7 @@ int Linker::run(std::string_view tail, std::string_view typed) {
   // no missing file), under this trap and the next.
   try {
     coc_.open(coc_name_, typed_);
+    console_.keep_from_screen_file(coc_.path());
     color(2);
     console_.print_line("Found");
     color(7);
@@ -134,21 +137,38 @@ int Linker::run(std::string_view tail, std::string_view typed) {
     }
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    if (!out_of_descriptors(failure) && !coc_.is_open())
+      report_cannot_open("vxlk", typed_.empty() ? coc_name_ : typed_, failure.reason());
     output_.abandon();
-    return coc_file_trap();
+    const int status = coc_file_trap();
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxlk", failure);
+    }
+    return status;
   }
 
   // Runtime-module trap: armed from the runtime check to the end. It answers
   // one failure: it asks for another name and proves it under the re-check
   // trap, then the sequence goes on at the runtime check with no trap armed.
+  bool module_found = false;
   try {
     check_runtime_module();
+    module_found = true;
     return link_from_program_type();
   } catch (const OutputFailure& failure) {
     return write_failure_report(failure);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    // A module that cannot be opened is named here; the refusal of an
+    // unsealed one named itself already.
+    if (!out_of_descriptors(failure) && !module_found && !failure.operation().starts_with("runtime module "))
+      report_cannot_open("vxlk", runtime_module_, failure.reason());
     output_.abandon();  // no half-made executable waits beside the name during the prompt
+    if (out_of_descriptors(failure)) {
+      console_.flush();
+      report_unhandled("vxlk", failure);
+    }
     if (!runtime_module_trap()) return kExitFailure;
   }
   // No trap from here on: a failure reaches the diagnostic of run_program.
@@ -199,9 +219,9 @@ bool Linker::read_runtime_module_name() {
 }
 
 // The runtime check: the module can be opened (channel 10, closed at once),
-// and is a plain file: a device would never end, a FIFO never begin.
+// and is a plain file (a device would never end, a FIFO never begin)...
 void Linker::check_runtime_module() {
-  check_plain_file(find_runtime_module(runtime_module_, target_));
+  prove_runtime_module();
   console_.print_text("COC needs runtime...");
   color(2);
   console_.print_line("Yes");
@@ -210,6 +230,24 @@ void Linker::check_runtime_module() {
   color(2);
   console_.print_line("Found!");
   color(7);
+}
+
+// ... and a runtime module of this tool chain: it carries the seal that the
+// build gives every module. A .coc file names its module, and .coc files are
+// passed around: what its header names must not choose which file is copied
+// into a program. Anything else is refused as a module that cannot be
+// opened, with one line on stderr that names the file. The copy takes the
+// file proved here, unchanged (module_stamp_).
+void Linker::prove_runtime_module() {
+  module_path_ = find_runtime_module(runtime_module_, target_);
+  SealCheck seal;
+  read_plain_file(module_path_, [&seal](std::string_view bytes) { seal.feed(bytes); }, module_stamp_);
+  if (seal.sealed()) return;
+  const Failure refused("runtime module " + module_path_,
+                        "no runtime module of the Vorlix PL tool chain (it carries no seal): not copied");
+  console_.flush();
+  report_unhandled("vxlk", refused);
+  throw refused;
 }
 
 // From header line 6 to the end: the program type, the executable name, the
@@ -266,7 +304,7 @@ int Linker::link_from_program_type() {
 // runtime module. The executable's mode is all bits less the umask.
 void Linker::copy_runtime_module() {
   output_.open_replacing(executable_, kExecutableMode, false);
-  output_.append_file(find_runtime_module(runtime_module_, target_));
+  output_.append_file(module_path_, &module_stamp_);
   console_.print_line(kCopyReport);
 }
 
@@ -348,7 +386,7 @@ bool Linker::runtime_module_trap() {
 
   // Re-check trap: armed while the new name is proved.
   try {
-    check_plain_file(find_runtime_module(runtime_module_, target_));
+    prove_runtime_module();
     color(2);
     console_.print_line("Found!");
     color(7);

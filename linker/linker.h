@@ -94,6 +94,7 @@ class Linker {
   bool ask_coc_name();
   bool read_runtime_module_name();
   void check_runtime_module();
+  void prove_runtime_module();
   int link_from_program_type();
   void copy_runtime_module();
   void write_output(LinkMode mode);
@@ -114,6 +115,8 @@ class Linker {
   std::string coc_name_;
   std::string typed_;  // the command tail as typed
   std::string runtime_module_;
+  std::string module_path_;  // the file the runtime module name stands for, proved
+  FileStamp module_stamp_;   // and which file it was then
   std::string program_type_;
   std::string executable_;
   std::string target_;  // the system the executable is made for (VX_TARGET)

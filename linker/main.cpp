@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   vx::utf8_arguments(argc, argv);
-  if (auto status = vx::answer_help_or_version("vxlk", argc, argv)) return *status;
+  if (auto status = vx::answer_help_or_version("vxlk", argc, argv, vx::host_help_option())) return *status;
   return vx::run_program("vxlk", [&](vx::Console& console) {
     vx::Linker linker(console);
     return linker.run(vx::command_tail(argc, argv), vx::typed_tail(argc, argv));

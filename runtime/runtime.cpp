@@ -12,7 +12,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "language/code_flow.h"
-#include "runtime/module_seal.h"
+#include "core/module_seal.h"
 #include "runtime/record_text.h"
 
 namespace vx {
@@ -90,12 +90,23 @@ int Runtime::run(const std::string& command_tail) {
     Entry& entry = entries_[at];
     Flow flow = flow_after_take(entry.take);
     if (entry.take == GroupReader::Take::kRecord) {
+      if (entry.statement < Entry::kNotDecoded) [[unlikely]] {
+        // Records that do nothing (empty ones, one entry for a run of them;
+        // unknown opcodes) take no decoded room: only the trace sees them.
+        if (trace_.on()) pass_over(entry, records_[at]);
+        continue;
+      }
       if (trace_.on()) [[unlikely]] trace_record(records_[at]);
       if (entry.statement == Entry::kNotDecoded) {
         const Record& record = records_[at];
+        if (!statement_for_opcode(static_cast<unsigned char>(record.clear[0]))) {
+          entry.statement = Entry::kPassedOver;
+          continue;
+        }
         entry.statement = static_cast<std::int32_t>(engine_.decode_record({record.clear, record.size}, program_));
       }
       std::size_t statement = static_cast<std::size_t>(entry.statement);
+      console_.flush_if_due();
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) {
         // Again from the start of the code section, up to the first equal
@@ -134,6 +145,7 @@ void Runtime::open_code() {
     code_.open_program_file();
   else
     code_.open(code_path_);
+  console_.keep_from_screen_file(code_path_.empty() ? program_path() : code_path_);
   const long start = code_path_.empty() ? code_start_position() : code_start_;
   code_.seek_byte(start);
   // Room for what the code section can hold, taken once: a record is some
@@ -161,6 +173,10 @@ void Runtime::read_group() {
     const GroupReader::Take take = reader.next(record);
     switch (take) {
       case GroupReader::Take::kRecord: {
+        if (record.empty()) {
+          add_empty_record();
+          continue;
+        }
         // Opcodes and the bytes that split groups are outside the
         // substitution: the record in clear has the record's place and size.
         const std::string_view clear = keep(record);
@@ -187,6 +203,29 @@ void Runtime::read_group() {
 void Runtime::add_take(GroupReader::Take take, const Record& record) {
   entries_.push_back({Entry::kNotDecoded, take});
   records_.push_back(record);
+}
+
+// An empty record does nothing: a run of them is one entry, whose record
+// counts them (its size) from the first one's number, so that a program of
+// empty records takes room in proportion to its runs, not to its bytes.
+void Runtime::add_empty_record() {
+  ++records_read_;
+  if (!entries_.empty() && entries_.back().statement == Entry::kEmptyRecords &&
+      records_.back().size < UINT32_MAX) {
+    ++records_.back().size;
+    return;
+  }
+  entries_.push_back({Entry::kEmptyRecords, GroupReader::Take::kRecord});
+  records_.push_back({nullptr, 1, records_read_});
+}
+
+// The trace of records that do nothing: one line each.
+void Runtime::pass_over(const Entry& entry, const Record& record) {
+  if (entry.statement != Entry::kEmptyRecords) {
+    trace_record(record);
+    return;
+  }
+  for (std::uint32_t i = 0; i < record.size; ++i) trace_record({nullptr, 0, record.number + i});
 }
 
 // Room for `bytes` in the blocks of record text, filled with them.

@@ -64,6 +64,10 @@ class Runtime {
   // apart (Record), so that a large program's takes stay few pages.
   struct Entry {
     static constexpr std::int32_t kNotDecoded = -1;
+    // A record that does nothing: its opcode is no statement's.
+    static constexpr std::int32_t kPassedOver = -2;
+    // A run of empty records; its Record's size counts them.
+    static constexpr std::int32_t kEmptyRecords = -3;
     std::int32_t statement = kNotDecoded;
     GroupReader::Take take = GroupReader::Take::kGroupEnd;
   };
@@ -77,6 +81,8 @@ class Runtime {
   void open_code();
   void read_group();
   void add_take(GroupReader::Take take, const Record& record);
+  void add_empty_record();
+  [[gnu::cold, gnu::noinline]] void pass_over(const Entry& entry, const Record& record);
   std::string_view keep(std::string_view bytes);
   std::int32_t label_target(std::string_view label);
   int runtime_error_report();

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "runtime/module_seal.h"
+#include "core/module_seal.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,12 +6,16 @@ set -u
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v c++ >/dev/null || command -v g++ >/dev/null || missing+=(g++)
+# The checker's JSON output (header-only).
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if [ "${1:-}" = --test ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v tmux >/dev/null || missing+=(tmux)
   # The Windows build and its tests under Wine (tests/windows/).
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
   [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=(wine64)
+  # The Windows installer (packaging/windows/installer.nsi).
+  command -v makensis >/dev/null || missing+=(nsis)
   command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
   # The installation's tests: manual pages, package, completion, editors,
   # screen pictures.
@@ -21,6 +25,7 @@ if [ "${1:-}" = --test ]; then
   [ -f /usr/share/bash-completion/bash_completion ] || missing+=(bash-completion)
   command -v vim >/dev/null || missing+=(vim)
   command -v nano >/dev/null || missing+=(nano)
+  command -v nvim >/dev/null || missing+=(neovim)
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
   command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
@@ -31,20 +36,11 @@ if [ "${1:-}" = --test ]; then
   [ -x /usr/bin/chromium ] || missing+=(chromium)
 fi
 command -v ninja >/dev/null || missing+=(ninja-build)
-# The TextMate tokenizer for the editor test, from tests/editor/package-lock.json.
-editor_tests=$(cd "$(dirname "$0")/../tests/editor" && pwd)
-npm_packages() {
-  [ "${1:-}" = --test ] && [ ! -d "$editor_tests/node_modules/vscode-textmate" ] &&
-    command -v npm >/dev/null || return 0
-  (cd "$editor_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
-    echo "npm ci in tests/editor failed: the TextMate test will be skipped" >&2
-}
-if [ ${#missing[@]} -eq 0 ]; then npm_packages "${1:-}"; exit 0; fi
+[ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
-    npm_packages "${1:-}"
     exit 0
   fi
   echo "apt-get could not install: ${missing[*]}" >&2

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./build.sh on a copy of the source tree: it builds the five programs into
+# ./build.sh on a copy of the source tree: it builds the programs into
 # build/bin without the tests and without GoogleTest (never looked for), and
 # nothing else stands in build/bin.
 set -u
@@ -12,7 +12,7 @@ CMAKE_BUILD_PARALLEL_LEVEL=4 "$work/build.sh" >"$work/build.log" 2>&1 || { tail 
 cache="$work/build/CMakeCache.txt"
 grep -qx 'VX_TESTS:BOOL=OFF' "$cache" || fail "the tests are built: $(grep '^VX_TESTS' "$cache")"
 grep -qi '^GTest' "$cache" && fail "GoogleTest was looked for: $(grep -i '^GTest' "$cache" | head -1)"
-[ "$(ls "$work/build/bin" | tr '\n' ' ')" = "bat2vx vxc vxi vxlk vxrun10.lib " ] ||
+[ "$(ls "$work/build/bin" | tr '\n' ' ')" = "bat2vx vxc vxi vxlk vxls vxrun10.lib " ] ||
   fail "build/bin holds: $(ls "$work/build/bin" | tr '\n' ' ')"
 [ -e "$work/build/tests" ] && fail "build/tests was made"
 echo PASS

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bash completion (check.sh SOURCE_DIR): the script installed under each
 # command's name is loaded by bash-completion on first use, and completes the
-# right file names in any letter case, folders, and --help/--version.
+# right file names in any letter case, folders, and --help/--version (and
+# --check, --format=json, --explain where the command has them).
 # Exit status 77: skipped (the reason on stdout).
 set -u
 source_dir=$(cd "$1" && pwd)
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The installed layout: share/bash-completion/completions/<command>.
 mkdir -p "$work/share/bash-completion/completions" "$work/files/sub folder" "$work/files/other"
-for command in vxi vxc vxlk bat2vx; do
+for command in vxi vxc vxlk bat2vx vxls; do
   cp "$source_dir/completion/vorlix.bash" "$work/share/bash-completion/completions/$command"
 done
 cd "$work/files" || exit 1
@@ -44,7 +45,7 @@ check() {
   else echo "ok   '$line' -> $got"; fi
 }
 # Before first use only the loader is there; then each command's own.
-for command in vxi vxc vxlk bat2vx; do
+for command in vxi vxc vxlk bat2vx vxls; do
   _completion_loader "$command"
   complete -p "$command" | grep -q -- "-F _vorlix_complete $command\$" ||
     { echo "FAIL: complete -p $command: $(complete -p "$command")"; fail=1; }
@@ -55,9 +56,19 @@ check "vxi a" "a.vx"
 check "vxi B" "B.VX"
 check "vxlk " "E.COC d.coc other sub folder"
 check "bat2vx " "G.BAT f.Bat other sub folder"
-check "vxi --" "--help --version"
+check "vxi --" "--check --help --version"
+check "vxc --" "--check --explain --help --version"
+check "vxc --check --" "--format=json"
+check "vxc --check " "B.VX a.vx c.Vx other sub folder"
+check "vxc --check --format=json a" "a.vx"
+check "vxc --explain " ""
 check "bat2vx --v" "--version"
+check "bat2vx --" "--help --translate --version"
+check "bat2vx --translate " "G.BAT f.Bat other sub folder"
 check "vxc --help " ""
 check "vxlk x.coc --" ""
+check "vxls " "--help --stdio --version"
+check "vxls --s" "--stdio"
+check "vxls --stdio " ""
 exit $fail
 BASH

@@ -3,16 +3,19 @@
 // fixture.vx. Each row {line, column, token, scope}: every character of the
 // token must carry that scope (a prefix of one of its scopes; null: none of
 // the grammar's own scopes beyond the file's). Prints one line per row.
+//   node textmate_check.mjs GRAMMAR PACKAGES_DIR
+// PACKAGES_DIR holds the node_modules that package-lock.json describes (a
+// folder of the build, not of the source tree).
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import vsctm from 'vscode-textmate';
-import oniguruma from 'vscode-oniguruma';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const grammarPath = path.resolve(here, process.argv[2] ?? '../../editors/textmate/vorlix.tmLanguage.json');
-const require = createRequire(import.meta.url);
+const grammarPath = path.resolve(process.argv[2]);
+const require = createRequire(path.join(path.resolve(process.argv[3]), 'textmate_check.js'));
+const vsctm = require('vscode-textmate');
+const oniguruma = require('vscode-oniguruma');
 const wasm = readFileSync(require.resolve('vscode-oniguruma/release/onig.wasm')).buffer;
 
 const rows = [

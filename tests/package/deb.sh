@@ -29,16 +29,19 @@ run)
   trap 'rm -rf "$work"' EXIT
   dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
   root=$work/root
-  for f in usr/bin/vxi usr/bin/vxc usr/bin/vxlk usr/bin/bat2vx usr/lib/vorlix/vxrun10.lib; do
+  for f in usr/bin/vxi usr/bin/vxc usr/bin/vxlk usr/bin/bat2vx usr/bin/vxls usr/lib/vorlix/vxrun10.lib; do
     [ -f "$root/$f" ] && [ -x "$root/$f" ] || fail "$f is missing or not executable"
   done
   [ -e "$root/usr/bin/vxrun10.lib" ] && fail "the runtime module is in /usr/bin"
   for f in usr/share/man/man1/vxi.1.gz usr/share/man/man1/vxc.1.gz usr/share/man/man1/vxlk.1.gz \
-           usr/share/man/man1/bat2vx.1.gz usr/share/man/man7/vorlix.7.gz \
+           usr/share/man/man1/bat2vx.1.gz usr/share/man/man1/vxls.1.gz usr/share/man/man7/vorlix.7.gz \
+           usr/share/doc/vorlix/diagnostics.html usr/share/nvim/site/plugin/vorlix.lua \
+           usr/share/nvim/site/lua/vorlix.lua usr/share/nvim/site/syntax/vorlix.vim \
            usr/share/doc/vorlix/copyright usr/share/doc/vorlix/changelog.gz \
            usr/share/doc/vorlix/examples/count.vx \
            usr/share/bash-completion/completions/vxi usr/share/bash-completion/completions/bat2vx \
            usr/share/vim/vimfiles/syntax/vorlix.vim usr/share/vim/vimfiles/ftdetect/vorlix.vim \
+           usr/share/vim/vimfiles/compiler/vxc.vim usr/share/man/man7/vorlix-diagnostics.7.gz \
            usr/share/nano/vorlix.nanorc usr/share/vorlix/textmate/vorlix.tmLanguage.json \
            usr/share/vorlix/vscode-vorlix/package.json; do
     [ -f "$root/$f" ] || fail "$f is missing"

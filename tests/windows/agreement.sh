@@ -82,8 +82,10 @@ done
 # folder wins over both.
 mkdir -p "$work/lookup/bin" "$work/lookup/lib/vorlix/linux" "$work/lookup/work"
 cp "$windows/vxlk.exe" "$work/lookup/bin/"
-printf 'windows module ' >"$work/lookup/bin/vxrun10.lib"
-printf 'linux module ' >"$work/lookup/lib/vorlix/linux/vxrun10.lib"
+# Stand-ins sealed as modules are (the linker takes nothing else).
+source "$sources/e2e/module.bash"
+fake_module "$work/lookup/bin/vxrun10.lib" 'windows module '
+fake_module "$work/lookup/lib/vorlix/linux/vxrun10.lib" 'linux module '
 cd "$work/lookup/work" || exit 2
 printf 'Compiled Object Code\r\nvxc\r\nnote\r\nRuntime_Module=vxrun10.lib#\r\nOS: DOS#\r\nProgram_Type=EXE#\r\n\x2a\x01\x02\x01\r\n' >t.coc
 lookup() {  # lookup WHAT EXPECTED [VX_TARGET]
@@ -95,6 +97,6 @@ lookup() {  # lookup WHAT EXPECTED [VX_TARGET]
 }
 lookup "beside vxlk.exe for Windows" "windows module "
 lookup "lib/vorlix/linux for VX_TARGET=linux" "linux module " linux
-printf 'current folder ' >vxrun10.lib
+fake_module vxrun10.lib 'current folder '
 lookup "the current folder first" "current folder " linux
 exit $failed

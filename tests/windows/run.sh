@@ -36,4 +36,7 @@ cmake --build --preset windows -j "$jobs"
 wait "$prefix_made" || true
 [ "$("$wine" cmd.exe /c echo ready 2>&1 | tr -d '\r')" = ready ] ||
   { cat "$scratch/wineboot.log"; echo "Wine does not run programs in $WINEPREFIX"; exit 1; }
-ctest --preset windows -j "$jobs"
+# A test that fails is run once more: Wine under a loaded machine now and
+# then loses a program's start or its output (seen on cases that pass in
+# every run alone); a fault of ours fails both runs.
+ctest --preset windows -j "$jobs" --repeat until-pass:2

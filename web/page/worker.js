@@ -1,18 +1,31 @@
 // The worker that runs one program of the bundle for the page, one run per
-// worker: the page ends a run at once by ending its worker (Stop).
+// worker: the page ends a run at once by ending its worker (Stop). The page
+// makes the worker before it is needed and hands it the compiled module, so
+// that a run only instantiates it.
 //
-// From the page: {type: "run", program, argument, terminal, files, env,
-// collect} once, then {type: "keys", bytes} for every key typed. To the page:
-// {type: "out", bytes} (what the program writes to its terminal or pipe),
-// {type: "err", text} (its diagnostics), {type: "wait", timeout} when it
-// starts waiting for a key (-1: without limit) and {type: "wait", timeout:
-// null} when it goes on, {type: "exit", status, screen, files} at its end.
+// From the page: {type: "module", module} (the compiled WebAssembly module)
+// first, {type: "run", program, args, terminal, files, env, collect} once,
+// then {type: "keys", bytes} for every key typed and {type: "ack", bytes,
+// messages} for output the page has shown. To the page: {type: "ready"}
+// once the module is instantiated, {type: "out", bytes} (what the program
+// writes to its terminal or pipe, unsigned bytes), {type: "err", text} (its
+// diagnostics), {type: "wait", timeout} when it starts waiting for a key
+// (-1: without limit) and {type: "wait", timeout: null} when it goes on,
+// {type: "exit", status, screen, files} at its end.
 'use strict';
 importScripts('vorlix.js');
 
 const keys = [];      // key bytes typed and not yet read
 let wake = null;      // ends the current wait for a key
 let terminal = true;  // output to the page's terminal, keys from it
+
+// Output sent and not yet shown by the page. A program that writes more
+// than kHighBytes ahead of the page (or in more than kHighMessages writes)
+// waits at its next write until the page is down to kLowBytes: the page's
+// memory stays bounded however fast a program prints.
+const kHighBytes = 256 * 1024, kLowBytes = 64 * 1024, kHighMessages = 2000;
+let unackedBytes = 0, unackedMessages = 0;
+let drained = null;   // ends the current wait for the page
 
 // What the browser host (common/terminal_web.cpp) asks of the page.
 const host = {
@@ -32,16 +45,30 @@ const host = {
     if (timeoutMs >= 0) timer = setTimeout(() => done(false), timeoutMs);
     postMessage({ type: 'wait', timeout: timeoutMs });
   }),
+  outputFull: () => unackedBytes > kHighBytes || unackedMessages > kHighMessages,
+  waitOutput: () => new Promise((resolve) => { drained = resolve; }),
 };
 
-// A device whose writes go to the page as they are written.
+function acknowledged(bytes, messages) {
+  unackedBytes -= bytes;
+  unackedMessages -= messages;
+  if (drained && unackedBytes <= kLowBytes && unackedMessages <= kHighMessages / 4) {
+    const go = drained;
+    drained = null;
+    go();
+  }
+}
+
+// A device whose writes go to the page as they are written. The file
+// system hands the bytes over as a view of signed bytes; the page gets
+// them as they are, unsigned.
 function pageDevice(FS, name, major, send) {
   const dev = FS.makedev(major, 0);
   FS.registerDevice(dev, {
     open() {}, close() {}, fsync() {},
     read() { return 0; },
     write(stream, buffer, offset, length) {
-      if (length > 0) send(buffer.slice(offset, offset + length));
+      if (length > 0) send(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
       return length;
     },
   });
@@ -51,11 +78,17 @@ function pageDevice(FS, name, major, send) {
 
 const decoder = new TextDecoder();
 
+function sendOut(bytes) {
+  unackedBytes += bytes.length;
+  unackedMessages++;
+  postMessage({ type: 'out', bytes }, [bytes.buffer]);
+}
+
 // Standard output and error to the page, the run's files and environment.
 function setUp(mod, run) {
   const FS = mod.FS;
   FS.init();
-  const out = pageDevice(FS, 'page_out', 64, (bytes) => postMessage({ type: 'out', bytes }, [bytes.buffer]));
+  const out = pageDevice(FS, 'page_out', 64, sendOut);
   const err = pageDevice(FS, 'page_err', 65, (bytes) => postMessage({ type: 'err', text: decoder.decode(bytes) }));
   FS.close(FS.streams[1]);
   FS.open(out, 'w');  // takes the lowest free descriptor: 1
@@ -75,15 +108,36 @@ function readText(FS, path) {
   try { return decoder.decode(FS.readFile(path)); } catch (e) { return null; }
 }
 
+// The module instantiated from the page's compiled one (or fetched and
+// compiled here when the page could not compile it), its runtime set up
+// once the run's files are known.
+let runArrived;
+const runMessage = new Promise((resolve) => { runArrived = resolve; });
+let moduleArrived;
+const compiledModule = new Promise((resolve) => { moduleArrived = resolve; });
+
+const instance = compiledModule.then((compiled) => createVorlix({
+  vxHost: host,
+  noInitialRun: true,
+  instantiateWasm: compiled ? (imports, done) => {
+    WebAssembly.instantiate(compiled, imports).then((made) => done(made, compiled));
+    return {};
+  } : undefined,
+  preRun: [(m) => {
+    // The runtime waits here for the run's files (Emscripten's run
+    // dependencies), so the module is ready before Run is pressed.
+    m.addRunDependency('run');
+    runMessage.then((run) => { setUp(m, run); m.removeRunDependency('run'); });
+  }],
+}));
+compiledModule.then(() => postMessage({ type: 'ready' }));
+
 async function start(run) {
   terminal = run.terminal;
-  const mod = await createVorlix({
-    vxHost: host,
-    noInitialRun: true,
-    preRun: [(m) => setUp(m, run)],
-  });
+  runArrived(run);
+  const mod = await instance;
   const status = await mod.ccall('vx_web_run', 'number', ['string', 'string'],
-    [run.program, run.argument], { async: true });
+    [run.program, run.args.join('\n')], { async: true });
   const files = {};
   for (const path of run.collect || []) {
     try { files[path] = mod.FS.readFile(path); } catch (e) { /* not made */ }
@@ -96,6 +150,10 @@ onmessage = (event) => {
   if (message.type === 'keys') {
     keys.push(...message.bytes);
     if (wake) wake();
+  } else if (message.type === 'ack') {
+    acknowledged(message.bytes, message.messages);
+  } else if (message.type === 'module') {
+    moduleArrived(message.module || null);
   } else if (message.type === 'run') {
     start(message).catch((e) => {
       postMessage({ type: 'err', text: String(e && e.stack || e) + '\n' });

@@ -1,0 +1,49 @@
+// The script checker: the mistakes a whole script holds, found before it
+// runs. Pure: the script's lines in, findings and symbols out; no console,
+// no files. vxc and vxi report with it (on stderr, and alone with --check),
+// the language server and the playground show its findings as they are
+// typed. Every code it gives has its entry in the diagnostics reference
+// (language/diagnostic_reference.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+enum class Severity : std::uint8_t { kError, kWarning, kNote };
+
+struct Finding {
+  int line;               // from 1
+  int column;             // from 1, in characters of the line as written (a valid UTF-8
+                          // sequence is one character, any other byte one character)
+  int end_column;         // one past the last character the finding marks (>= column)
+  Severity severity;
+  std::string_view code;  // "VX0001"...: stable; its entry is in the diagnostics reference table
+  std::string message;    // one line; script bytes raw (whoever prints escapes them)
+  std::optional<std::string> replacement;  // suggested text for [column, end_column) of line
+};
+
+struct ScriptSymbol {      // what editors need for definition, references, rename, outline
+  enum class Kind : std::uint8_t { kLabel, kVariable };
+  Kind kind;
+  std::string name;        // a label without its '%', a variable without its brackets, as written
+  int line, column, end_column;  // the name's place (same counting as Finding)
+  bool definition;         // the label's line, or the variable's DEC
+};
+
+struct ScriptCheck {
+  std::vector<Finding> findings;     // in line order
+  std::vector<ScriptSymbol> symbols; // in line order
+};
+
+/// `lines` as the text reader gives them (line ends removed).
+ScriptCheck check_script(const std::vector<std::string>& lines);
+
+/// "error", "warning" or "note".
+std::string_view severity_name(Severity severity);
+
+}  // namespace vx
