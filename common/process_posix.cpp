@@ -67,7 +67,7 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
     ::sigaction(SIGINT, &default_action, nullptr);
     ::sigaction(SIGQUIT, &default_action, nullptr);
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    if (search_path) ::execvpe(program.c_str(), argv.data(), environ);
+    if (search_path) ::execvp(program.c_str(), argv.data());  // POSIX: the caller's environment
     else ::execve(program.c_str(), argv.data(), environ);
     exec_error = errno;
     ::_exit(127);

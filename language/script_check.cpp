@@ -5,6 +5,7 @@
 #include "language/script_check.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/display_text.h"
 #include "language/diagnostic_reference.h"
@@ -41,13 +42,17 @@ std::string_view trim_blanks(std::string_view text) {
 
 namespace {
 // The edit distance of two short words, letter case ignored; two letters
-// swapped count as one edit.
-std::size_t distance(std::string_view a, std::string_view b) {
+// swapped count as one edit. Past `limit` the exact figure does not matter:
+// limit + 1 is returned as soon as no cell of a row is within it (a script
+// with thousands of names asks this for every pair of a misspelt name).
+std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) {
   const std::size_t width = b.size() + 1;
-  std::vector<std::size_t> d((a.size() + 1) * width);
+  thread_local std::vector<std::size_t> d;  // kept between calls: no allocation per pair
+  d.resize((a.size() + 1) * width);
   for (std::size_t i = 0; i <= a.size(); ++i) d[i * width] = i;
   for (std::size_t j = 0; j <= b.size(); ++j) d[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t row_best = d[i * width];
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const bool same = upper_ascii(a[i - 1]) == upper_ascii(b[j - 1]);
       std::size_t best = std::min({d[(i - 1) * width + j] + 1, d[i * width + j - 1] + 1,
@@ -56,6 +61,14 @@ std::size_t distance(std::string_view a, std::string_view b) {
           upper_ascii(a[i - 2]) == upper_ascii(b[j - 1]))
         best = std::min(best, d[(i - 2) * width + j - 2] + 1);
       d[i * width + j] = best;
+      row_best = std::min(row_best, best);
+    }
+    // A swap reaches back two rows: stop only when this row and the one
+    // before are both past the limit.
+    if (row_best > limit && i > 1) {
+      std::size_t previous_best = d[(i - 1) * width];
+      for (std::size_t j = 1; j <= b.size(); ++j) previous_best = std::min(previous_best, d[(i - 1) * width + j]);
+      if (previous_best > limit) return limit + 1;
     }
   }
   return d[a.size() * width + b.size()];
@@ -68,10 +81,22 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
   std::size_t best_distance = 0;
   // One edit in a short word, about one in three in a longer one.
   const std::size_t allowed = std::max<std::size_t>(1, word.size() / 3);
+  // The letters of the word, counted: a name whose letters differ from them
+  // in more than `allowed` places is further away than that (an edit
+  // changes the count of at most one letter on each side), and is passed
+  // over without the full comparison.
+  std::array<int, 256> letters{};
+  for (char c : word) ++letters[static_cast<unsigned char>(upper_ascii(c))];
   for (const std::string& name : names) {
     const std::size_t longer = std::max(name.size(), word.size()), shorter = std::min(name.size(), word.size());
     if (longer - shorter > allowed) continue;
-    const std::size_t d = distance(word, name);
+    std::size_t only_in_name = 0;
+    for (char c : name)
+      if (letters[static_cast<unsigned char>(upper_ascii(c))]-- <= 0) ++only_in_name;
+    for (char c : name) ++letters[static_cast<unsigned char>(upper_ascii(c))];
+    const std::size_t only_in_word = word.size() - (name.size() - only_in_name);
+    if (std::max(only_in_name, only_in_word) > allowed) continue;
+    const std::size_t d = distance(word, name, allowed);
     if (d <= allowed && d < name.size() && (!best || d < best_distance)) {
       best = name;
       best_distance = d;
