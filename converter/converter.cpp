@@ -228,20 +228,19 @@ int run_converter(Console& console, const std::string& command_tail, std::string
   output.close();
   input.close();
 
+  // A count line of the report: its label, the count as the language
+  // prints numbers, a line end.
+  const auto print_count = [&console](const char* label, long count) {
+    console.print_text(label);
+    console.print_number(static_cast<float>(count));
+    console.print_line("");
+  };
   console.print_line("Ready!");
-  console.print_text("Lines compiled:  ");
-  console.print_number(static_cast<float>(counts.lines_read));
-  console.print_line("");
-  console.print_text("Lines written:   ");
-  console.print_number(static_cast<float>(counts.lines_written));
-  console.print_line("");
+  print_count("Lines compiled:  ", counts.lines_read);
+  print_count("Lines written:   ", counts.lines_written);
   if (translate) {
-    console.print_text("Translated:      ");
-    console.print_number(static_cast<float>(translation.translated));
-    console.print_line("");
-    console.print_text("Kept as Shell:   ");
-    console.print_number(static_cast<float>(translation.kept));
-    console.print_line("");
+    print_count("Translated:      ", translation.translated);
+    print_count("Kept as Shell:   ", translation.kept);
     console.print_line("Written to:      " + output_file);
   }
   if (old_output_kept) console.print_line("Old script kept as " + old_output + "~");
