@@ -7,18 +7,8 @@
 set -u
 bin=$(cd "$1" && pwd)
 source "$(dirname "$0")/lib.bash"
-cat > "$TERM_SCRATCH/work.vx" <<'VX'
-DEC [n]
-ECHOLN Working, please wait...
-LET [n] 0
-%first
-CALCVAR [n]=[n]+'1'
-IF NOT [n]=' 200000' GOTO first
-ECHO Still working
-%again
-CALCVAR [n]=[n]+'1'
-GOTO again
-VX
+# A line printed, a long loop, text without a line end, an endless loop.
+cp "$(dirname "$0")/long_work.vx" "$TERM_SCRATCH/work.vx"
 (cd "$TERM_SCRATCH" && VX_FAST=1 "$bin/vxc" work.vx >/dev/null) || fail "cannot compile work.vx"
 for program in "$bin/vxi work.vx" ./work.exe; do
   term_start "$program"

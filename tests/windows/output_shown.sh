@@ -8,18 +8,8 @@ set -u
 bin=$(cd "$1" && pwd)
 wine=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 source "$(dirname "$0")/../terminal/lib.bash"
-cat >"$TERM_SCRATCH/work.vx" <<'SCRIPT'
-DEC [n]
-ECHOLN Working, please wait...
-LET [n] 0
-%first
-CALCVAR [n]=[n]+'1'
-IF NOT [n]=' 200000' GOTO first
-ECHO Still working
-%again
-CALCVAR [n]=[n]+'1'
-GOTO again
-SCRIPT
+# A line printed, a long loop, text without a line end, an endless loop.
+cp "$(dirname "$0")/../terminal/long_work.vx" "$TERM_SCRATCH/work.vx"
 (cd "$TERM_SCRATCH" && VX_FAST=1 "$wine" "$bin/vxc.exe" work.vx >compile.out 2>&1) ||
   { cat "$TERM_SCRATCH/compile.out"; fail "vxc.exe could not compile work.vx"; }
 term_start "'$wine' ./work.exe"
