@@ -1,0 +1,48 @@
+// A text that copies share: copying one costs a count, not its characters.
+// The characters are copied only when one of the sharers writes them, so a
+// write never shows in another copy, and a text nobody else holds is
+// written in place (appends grow it as a std::string grows).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+class SharedText {
+ public:
+  /// The empty text (all empty texts made so share one).
+  SharedText() : body_(empty_body()) {}
+  SharedText(const SharedText&) = default;
+  /// A moved-from text stays valid: moving copies.
+  SharedText& operator=(const SharedText&) = default;
+
+  const std::string& str() const { return *body_; }
+  /// True when `other` holds these very characters (a copy not written since).
+  bool shares_with(const SharedText& other) const { return body_ == other.body_; }
+
+  /// The characters, to change in place: first copied when shared.
+  std::string& edit() {
+    if (body_.use_count() != 1) [[unlikely]] body_ = std::make_shared<std::string>(*body_);
+    return *body_;
+  }
+  /// A string to write anew (assign, not append): when the characters are
+  /// shared, an empty string of its own, the old characters not copied.
+  std::string& replace() {
+    if (body_.use_count() != 1) [[unlikely]] body_ = std::make_shared<std::string>();
+    return *body_;
+  }
+  /// The text becomes `text` (which may lie in these characters).
+  void assign(std::string_view text) {
+    if (body_.use_count() == 1) [[likely]] body_->assign(text);
+    else body_ = std::make_shared<std::string>(text);
+  }
+  void append(std::string_view text) { edit().append(text); }
+
+ private:
+  static const std::shared_ptr<std::string>& empty_body();
+  std::shared_ptr<std::string> body_;  // never null
+};
+
+}  // namespace vx
