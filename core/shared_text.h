@@ -15,8 +15,9 @@ class SharedText {
   /// The empty text (all empty texts made so share one).
   SharedText() : body_(empty_body()) {}
   SharedText(const SharedText&) = default;
-  /// A moved-from text stays valid: moving copies.
-  SharedText& operator=(const SharedText&) = default;
+  /// A moved-from text stays valid: moving copies. (Out of line: where a
+  /// statement copies a text, its code stays small.)
+  [[gnu::noinline]] SharedText& operator=(const SharedText& other);
 
   const std::string& str() const { return *body_; }
   /// True when `other` holds these very characters (a copy not written since).
@@ -24,24 +25,27 @@ class SharedText {
 
   /// The characters, to change in place: first copied when shared.
   std::string& edit() {
-    if (body_.use_count() != 1) [[unlikely]] body_ = std::make_shared<std::string>(*body_);
+    if (body_.use_count() != 1) [[unlikely]] take_own(*body_);
     return *body_;
   }
   /// A string to write anew (assign, not append): when the characters are
   /// shared, an empty string of its own, the old characters not copied.
   std::string& replace() {
-    if (body_.use_count() != 1) [[unlikely]] body_ = std::make_shared<std::string>();
+    if (body_.use_count() != 1) [[unlikely]] take_own({});
     return *body_;
   }
   /// The text becomes `text` (which may lie in these characters).
   void assign(std::string_view text) {
     if (body_.use_count() == 1) [[likely]] body_->assign(text);
-    else body_ = std::make_shared<std::string>(text);
+    else take_own(text);
   }
   void append(std::string_view text) { edit().append(text); }
 
  private:
   static const std::shared_ptr<std::string>& empty_body();
+  /// Characters of its own become `text`. (Out of line: the hot paths of
+  /// the writes stay small.)
+  [[gnu::noinline]] void take_own(std::string_view text);
   std::shared_ptr<std::string> body_;  // never null
 };
 
