@@ -9,10 +9,7 @@ const std::shared_ptr<std::string>& SharedText::empty_body() {
   return body;
 }
 
-SharedText& SharedText::operator=(const SharedText& other) {
-  body_ = other.body_;
-  return *this;
-}
+void SharedText::share(const SharedText& other) { body_ = other.body_; }
 
 void SharedText::take_own(std::string_view text) { body_ = std::make_shared<std::string>(text); }
 

@@ -15,9 +15,11 @@ class SharedText {
   /// The empty text (all empty texts made so share one).
   SharedText() : body_(empty_body()) {}
   SharedText(const SharedText&) = default;
-  /// A moved-from text stays valid: moving copies. (Out of line: where a
-  /// statement copies a text, its code stays small.)
-  [[gnu::noinline]] SharedText& operator=(const SharedText& other);
+  /// A moved-from text stays valid: moving copies.
+  SharedText& operator=(const SharedText& other) {
+    if (body_ != other.body_) share(other);
+    return *this;
+  }
 
   const std::string& str() const { return *body_; }
   /// True when `other` holds these very characters (a copy not written since).
@@ -43,8 +45,10 @@ class SharedText {
 
  private:
   static const std::shared_ptr<std::string>& empty_body();
-  /// Characters of its own become `text`. (Out of line: the hot paths of
-  /// the writes stay small.)
+  // Out of line, so that the writes' and the copies' code stays small where
+  // statements are carried out: the characters of `other` are shared, or
+  // characters of its own become `text`.
+  [[gnu::noinline]] void share(const SharedText& other);
   [[gnu::noinline]] void take_own(std::string_view text);
   std::shared_ptr<std::string> body_;  // never null
 };
