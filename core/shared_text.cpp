@@ -1,16 +1,28 @@
-// The shared text's empty body, held for as long as the program runs, so
-// that no empty text is ever the body's only holder and none writes it.
+// The shared text's copies and its empty body.
 #include "core/shared_text.h"
 
 namespace vx {
 
-const std::shared_ptr<std::string>& SharedText::empty_body() {
-  static const std::shared_ptr<std::string> body = std::make_shared<std::string>();
+// Held by itself as well, for as long as the program runs: no empty text is
+// ever its only holder, so none writes it or frees it.
+SharedText::Body* SharedText::empty_body() {
+  static Body* const body = new Body{1, {}};
   return body;
 }
 
-void SharedText::share(const SharedText& other) { body_ = other.body_; }
+void SharedText::share(const SharedText& other) {
+  Body* const old = body_;
+  body_ = other.body_;
+  ++body_->holders;
+  if (--old->holders == 0) delete old;
+}
 
-void SharedText::take_own(std::string_view text) { body_ = std::make_shared<std::string>(text); }
+// `text` may lie in the old characters, which another holder keeps while
+// they are copied.
+void SharedText::take_own(std::string_view text) {
+  Body* const own = new Body{1, std::string(text)};
+  if (--body_->holders == 0) delete body_;
+  body_ = own;
+}
 
 }  // namespace vx
