@@ -40,6 +40,9 @@ class VariableTable {
   /// declarations only fill slots behind it; any other answer holds until
   /// the next declaration.
   bool holds(const Lookup& kept) const { return kept.asked == (kept.lasting ? renames_ : names_written_); }
+  /// Counts declarations and renames: while it is unchanged, every name
+  /// finds the slot it found before.
+  std::uint32_t names_written() const { return names_written_; }
   /// find_variable(name), the answer kept in `kept`.
   int find_variable(std::string_view name, Lookup& kept) const;
 

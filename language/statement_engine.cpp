@@ -85,7 +85,10 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
                                     DecodedProgram& program) {
   const std::size_t index = program.add_statement(kind, text);
   Decoder decoder(text, program, index);
-  program.statement(index).fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
+  const char fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
+  DecodedStatement& decoded = program.statement(index);  // the walk may have moved it
+  decoded.fails = fails;
+  decoded.shape = shape_of(decoded, program.operands(index));
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -94,6 +97,32 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
       if (operands[i].form == Form::kVariable && s.text_of(operands[i]) == "csrlin") cursor_row_read_ = true;
   }
   return index;
+}
+
+DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, const DecodedOperand* operands) {
+  using Shape = DecodedStatement::Shape;
+  if (s.fails) return Shape::kGeneral;
+  if (s.kind == Statement::kCalc && s.operand_count == 3 && operands[1].form == Form::kVariable &&
+      operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
+    const float n = operands[2].number;
+    if (n > -1e7f && n < 1e7f && static_cast<float>(static_cast<long>(n)) == n) return Shape::kCounter;
+  }
+  if (s.kind == Statement::kIf && s.operand_count == 2 && operands[0].form == Form::kVariable &&
+      operands[1].form == Form::kLiteral)
+    return Shape::kCompareLiteral;
+  return Shape::kGeneral;
+}
+
+// Every name's slot found again. DEC's names are declared, not looked up.
+void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) const {
+  if (s.kind != Statement::kDeclare) {
+    for (std::uint32_t i = 0; i < s.operand_count; ++i) {
+      DecodedOperand& operand = operands[i];
+      if (operand.form == Form::kVariable)
+        operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
+    }
+  }
+  s.resolved = variables_.names_written();
 }
 
 std::size_t StatementEngine::decode_record(std::string_view record, DecodedProgram& program) {
@@ -159,12 +188,16 @@ Outcome StatementEngine::fail(const DecodedStatement& statement) {
 Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
   DecodedStatement& s = program.statement(index);
   DecodedOperand* operands = program.operands(index);
+  if (s.resolved != variables_.names_written()) [[unlikely]] resolve(s, operands);
   switch (s.kind) {
     case Statement::kEchoLine: return print(s, operands, true);
     case Statement::kEcho: return print(s, operands, false);
-    case Statement::kIf: return condition(s, operands);
+    case Statement::kIf:
+      return s.shape == DecodedStatement::Shape::kCompareLiteral ? compare_literal(s, operands)
+                                                                 : condition(s, operands);
     case Statement::kLet: return let(s, operands);
-    case Statement::kCalc: return calculate(s, operands);
+    case Statement::kCalc:
+      return s.shape == DecodedStatement::Shape::kCounter ? count(s, operands) : calculate_steps(s, operands);
     case Statement::kLink: return link(s, operands);
     case Statement::kGoto: return Outcome::kJump;
     case Statement::kHalt:
@@ -337,23 +370,20 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
 // CALCVAR [target] operand op operand ...: strictly left to right, every
 // step rounded to single precision; "/" by 0 and unknown operators change
 // nothing. An undeclared operand leaves the value it would have set.
-Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands) {
-  // A counter, [v]=[w]+'n' or [w]-'n', its values whole numbers of a
-  // magnitude below 10000000: the single-precision sum rounds the exact sum
-  // as the steps below do (in double, exact for these, then rounded once).
-  if (s.operand_count == 3 && !s.fails && operands[1].form == Form::kVariable &&
-      operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
-    const float n = operands[2].number;
-    const int slot = slot_of(s, operands[1]);
-    float x;
-    if (slot != VariableTable::kNotFound && variables_.whole_number(slot, x) && n > -1e7f && n < 1e7f &&
-        static_cast<float>(static_cast<long>(n)) == n) {
-      const int target = slot_of(s, operands[0]);
-      operand_value_ = n;
-      accumulator_ = operands[2].mark == '+' ? x + n : x - n;
-      if (target != VariableTable::kNotFound) variables_.set_number(target, accumulator_);
-      return Outcome::kNext;
-    }
+//
+// A counter whose value is a whole number of a magnitude below 10000000:
+// the single-precision sum rounds the exact sum as the steps do (in double,
+// exact for these, then rounded once).
+Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* operands) {
+  const DecodedOperand& step = operands[2];
+  float x;
+  if (const int slot = operands[1].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
+      [[likely]] {
+    operand_value_ = step.number;
+    accumulator_ = step.mark == '+' ? x + step.number : x - step.number;
+    if (const int target = operands[0].slot; target != VariableTable::kNotFound)
+      variables_.set_number(target, accumulator_);
+    return Outcome::kNext;
   }
   return calculate_steps(s, operands);
 }
@@ -469,6 +499,20 @@ Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands
     equal = comparison_buffer_ == token;
   }
   return equal != s.negated ? Outcome::kGuarded : Outcome::kNext;
+}
+
+// IF [v]=literal where [v] holds a whole number (see condition).
+Outcome StatementEngine::compare_literal(DecodedStatement& s, DecodedOperand* operands) {
+  float x;
+  if (const int slot = operands[0].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
+      [[likely]] {
+    comparison_is_number_ = true;
+    comparison_number_ = x;
+    const DecodedOperand& literal = operands[1];
+    const bool equal = literal.whole && literal.number == x;
+    return equal != s.negated ? Outcome::kGuarded : Outcome::kNext;
+  }
+  return condition(s, operands);
 }
 
 // The buffer holds the text of a whole number: a text equals it only if it

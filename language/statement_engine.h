@@ -50,7 +50,9 @@ struct alignas(32) DecodedOperand {
   /// magnitude below 10000000.
   bool whole = false;
   float number = 0;  // to_number(text), for literals of counting statements and IF
-  VariableTable::Lookup lookup;  // where the name was found last
+  /// A name's slot (kNotFound: not declared), as found when the statement
+  /// was last checked against the declarations (DecodedStatement::resolved).
+  std::int16_t slot = VariableTable::kNotFound;
   std::uint32_t offset = 0, length = 0;  // the literal, or the name, in the statement's text
 };
 
@@ -59,6 +61,16 @@ struct alignas(32) DecodedOperand {
 /// outlive it. Kept small: a loop's statements are read again and again.
 struct alignas(32) DecodedStatement {
   static constexpr std::int32_t kNoTarget = -1;
+  /// A form decoding found that the engine runs on a shorter path, which
+  /// gives way to the statement's general one where a value does not fit.
+  enum class Shape : std::uint8_t {
+    kGeneral,
+    /// CALCVAR [v]=[w]+'n' or [w]-'n', n a whole number of a magnitude
+    /// below 10000000.
+    kCounter,
+    /// IF [v]=literal (or IF NOT).
+    kCompareLiteral,
+  };
 
   /// The text the statement was decoded from (vxi's unmatched-line report
   /// shows it).
@@ -78,16 +90,22 @@ struct alignas(32) DecodedStatement {
   /// GOTO: where the caller found the label, kept by the caller while the
   /// program's text stays as it is.
   std::int32_t target = kNoTarget;
+  /// The variable table's names_written() when the operands' slots were
+  /// found: while it is the same, every slot found then is the one a lookup
+  /// would find now.
+  std::uint32_t resolved = ~0u;
   Statement kind = Statement::kRemark;
-  /// False for a line no keyword matches (vxi reports it): not to be run.
-  bool matched = true;
-  bool negated = false;  // IF NOT
   /// Not 0 when a scan behind the decoded operands finds no delimiter (the
   /// one that does not come): the statement does what stands in front of
   /// it, then fails (Failure in the interpreter's dialect, kMalformed in the
   /// compiled one).
   char fails = 0;
+  Shape shape = Shape::kGeneral;
+  /// False for a line no keyword matches (vxi reports it): not to be run.
+  bool matched : 1 = true;
+  bool negated : 1 = false;  // IF NOT
 };
+static_assert(sizeof(DecodedStatement) == 32);
 
 /// Statements decoded once, each followed by its operands in one array, so
 /// that what a statement reads lies together. A statement is named by its
@@ -212,17 +230,14 @@ class StatementEngine {
   /// interpreter's dialect, kMalformed in the compiled one.
   Outcome fail(const DecodedStatement& statement);
 
-  // The operand's variable, asked for again only when the answer kept
-  // beside it may be out of date. (Inlined always: it stands in the line
-  // loops.)
-  [[gnu::always_inline]] int slot_of(const DecodedStatement& s, DecodedOperand& operand) const {
-    if (variables_.holds(operand.lookup)) [[likely]] return operand.lookup.slot;
-    return look_up(s, operand);
-  }
+  // The operand's slot: found anew for all operands of a statement (in
+  // run) once a declaration may have changed what a name finds.
+  static int slot_of(const DecodedStatement&, const DecodedOperand& operand) { return operand.slot; }
   // Out of line, so that the loops' code stays small.
-  [[gnu::noinline]] int look_up(const DecodedStatement& s, DecodedOperand& operand) const {
-    return variables_.find_variable(s.text_of(operand), operand.lookup);
-  }
+  [[gnu::noinline]] void resolve(DecodedStatement& s, DecodedOperand* operands) const;
+  static DecodedStatement::Shape shape_of(const DecodedStatement& s, const DecodedOperand* operands);
+  [[gnu::always_inline]] inline Outcome count(DecodedStatement& s, DecodedOperand* operands);
+  [[gnu::always_inline]] inline Outcome compare_literal(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
   bool number(const DecodedStatement& s, DecodedOperand& operand, float& x);
   Outcome declare(DecodedStatement& s, DecodedOperand* operands);
@@ -233,7 +248,6 @@ class StatementEngine {
   Outcome screen_setting(DecodedStatement& s, DecodedOperand* operands);
   Outcome beep(DecodedStatement& s);
   Outcome let(DecodedStatement& s, DecodedOperand* operands);
-  [[gnu::always_inline]] inline Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
   [[gnu::noinline]] Outcome calculate_steps(DecodedStatement& s, DecodedOperand* operands);
   Outcome link(DecodedStatement& s, DecodedOperand* operands);
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
