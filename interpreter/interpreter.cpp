@@ -50,22 +50,25 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     console_.keep_from_screen_file(script_.path());
     start_from_top();
     long lines_run = 0;
-    const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
+    const bool limited = line_limit_ > 0;
+    // What a line may need before it runs (trace, csrlin, output on a
+    // terminal shown in time), tested once a line; csrlin counts once a
+    // decoded statement names it.
+    const bool watched = trace_.on() || console_.output_to_terminal();
+    bool duties = watched || engine_.cursor_row_read();
     while (next_line_ < script_.line_count()) {
-      if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
+      if (limited && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
       std::int32_t code = script_.code(index);
       if (code < 0) [[unlikely]] {
-        if (code == ScriptFile::kNotDecoded) code = decode_line(index);
+        if (code == ScriptFile::kNotDecoded) {
+          code = decode_line(index);
+          duties = watched || engine_.cursor_row_read();
+        }
         if (code == ScriptFile::kNothingToRun) continue;
       }
-      const auto first = static_cast<std::size_t>(code);
-      // Before the line is read, as the rules say: nothing since moved the
-      // cursor. Only once a statement names csrlin can anyone see it.
-      if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
-      if (watched && trace_.on()) [[unlikely]] trace_line(index);
-      console_.flush_if_due();
-      if (run_line(first) == Flow::kEnd) return 0;
+      if (duties) [[unlikely]] line_duties(index);
+      if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return 0;
     }
     return 0;
   } catch (const Failure& failure) {
@@ -81,6 +84,15 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     }
     return kExitFailure;
   }
+}
+
+// Before a line is read, as the rules say: csrlin (nothing since moved the
+// cursor; only once a statement names csrlin can anyone see it), the trace,
+// and output waiting for a terminal.
+void Interpreter::line_duties(std::size_t index) {
+  if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
+  if (trace_.on()) trace_line(index);
+  console_.flush_if_due();
 }
 
 // Where the usage handler was entered from, for the user: one line on the
@@ -159,27 +171,24 @@ std::int32_t Interpreter::decode_line(std::size_t index) {
 }
 
 // Carries out a line's statements: each true IF goes on with the next one,
-// under the same line number.
+// under the same line number. A line no keyword matches runs as a comment
+// does, and is reported.
 Interpreter::Flow Interpreter::run_line(std::size_t first) {
   DecodedProgram& program = script_.program();
-  for (std::size_t i = first;; i = program.next(i)) {
-    const DecodedStatement& s = program.statement(i);
-    if (!s.matched) {
-      unmatched_line(s.text());
+  std::size_t i = first;
+  switch (engine_.run_chain(program, i)) {
+    case Outcome::kNext:
+    case Outcome::kMalformed: {
+      const DecodedStatement& s = program.statement(i);
+      if (!s.matched) [[unlikely]] unmatched_line(s.text());
+      else if (statement_info(s.kind).may_change_files && may_have_changed_files(s.kind)) script_.check_next_open();
       return Flow::kNext;
     }
-    switch (engine_.run(program, i)) {
-      case Outcome::kNext:
-      case Outcome::kMalformed:
-        if (statement_info(s.kind).may_change_files && may_have_changed_files(s.kind)) script_.check_next_open();
-        return Flow::kNext;
-      case Outcome::kEnd: return Flow::kEnd;
-      case Outcome::kJump:
-        jump(i);
-        return Flow::kNext;
-      case Outcome::kGuarded: break;
-    }
+    case Outcome::kEnd: return Flow::kEnd;
+    case Outcome::kJump: jump(i); return Flow::kNext;
+    case Outcome::kGuarded: break;  // not returned by run_chain
   }
+  return Flow::kNext;
 }
 
 // Whether anyone may have changed the script while a statement that may

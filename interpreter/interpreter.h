@@ -56,6 +56,7 @@ class Interpreter {
   Flow run_line(std::size_t first);
   bool may_have_changed_files(Statement kind);
   void jump(std::size_t statement);
+  [[gnu::noinline]] void line_duties(std::size_t index);
   void unmatched_line(std::string_view statement_text);
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index);

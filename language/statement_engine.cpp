@@ -185,19 +185,13 @@ Outcome StatementEngine::fail(const DecodedStatement& statement) {
 // Each statement's handler returns the statement's outcome. Every kind has
 // its case and there is no default: a kind without one does not compile
 // (-Werror=switch, language/CMakeLists.txt).
-Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
-  DecodedStatement& s = program.statement(index);
-  DecodedOperand* operands = program.operands(index);
-  if (s.resolved != variables_.names_written()) [[unlikely]] resolve(s, operands);
+Outcome StatementEngine::run_general(DecodedStatement& s, DecodedOperand* operands) {
   switch (s.kind) {
     case Statement::kEchoLine: return print(s, operands, true);
     case Statement::kEcho: return print(s, operands, false);
-    case Statement::kIf:
-      return s.shape == DecodedStatement::Shape::kCompareLiteral ? compare_literal(s, operands)
-                                                                 : condition(s, operands);
+    case Statement::kIf: return condition(s, operands);
     case Statement::kLet: return let(s, operands);
-    case Statement::kCalc:
-      return s.shape == DecodedStatement::Shape::kCounter ? count(s, operands) : calculate_steps(s, operands);
+    case Statement::kCalc: return calculate(s, operands);
     case Statement::kLink: return link(s, operands);
     case Statement::kGoto: return Outcome::kJump;
     case Statement::kHalt:
@@ -370,25 +364,7 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
 // CALCVAR [target] operand op operand ...: strictly left to right, every
 // step rounded to single precision; "/" by 0 and unknown operators change
 // nothing. An undeclared operand leaves the value it would have set.
-//
-// A counter whose value is a whole number of a magnitude below 10000000:
-// the single-precision sum rounds the exact sum as the steps do (in double,
-// exact for these, then rounded once).
-Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* operands) {
-  const DecodedOperand& step = operands[2];
-  float x;
-  if (const int slot = operands[1].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
-      [[likely]] {
-    operand_value_ = step.number;
-    accumulator_ = step.mark == '+' ? x + step.number : x - step.number;
-    if (const int target = operands[0].slot; target != VariableTable::kNotFound)
-      variables_.set_number(target, accumulator_);
-    return Outcome::kNext;
-  }
-  return calculate_steps(s, operands);
-}
-
-Outcome StatementEngine::calculate_steps(DecodedStatement& s, DecodedOperand* operands) {
+Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands) {
   const std::uint32_t count = s.operand_count;
   const int target = count > 0 ? slot_of(s, operands[0]) : VariableTable::kNotFound;
   if (count > 1) {
@@ -499,20 +475,6 @@ Outcome StatementEngine::condition(DecodedStatement& s, DecodedOperand* operands
     equal = comparison_buffer_ == token;
   }
   return equal != s.negated ? Outcome::kGuarded : Outcome::kNext;
-}
-
-// IF [v]=literal where [v] holds a whole number (see condition).
-Outcome StatementEngine::compare_literal(DecodedStatement& s, DecodedOperand* operands) {
-  float x;
-  if (const int slot = operands[0].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
-      [[likely]] {
-    comparison_is_number_ = true;
-    comparison_number_ = x;
-    const DecodedOperand& literal = operands[1];
-    const bool equal = literal.whole && literal.number == x;
-    return equal != s.negated ? Outcome::kGuarded : Outcome::kNext;
-  }
-  return condition(s, operands);
 }
 
 // The buffer holds the text of a whole number: a text equals it only if it

@@ -185,14 +185,34 @@ class StatementEngine {
   /// do nothing; END, HALT and EXIT end; kGuarded: the guarded statement is
   /// the one at program.next(index). Platform failures (colours, cursor,
   /// commands) and the interpreter's failed scans throw Failure.
-  Outcome run(DecodedProgram& program, std::size_t index);
-  /// Carries out a record decoded by decode_record with its chain: csrlin is
-  /// refreshed before each record (once cursor_row_read()). Never kGuarded;
-  /// `index` is left at the statement whose outcome it is (the GOTO, after
-  /// kJump).
+  Outcome run(DecodedProgram& program, std::size_t index) {
+    DecodedStatement& s = program.statement(index);
+    DecodedOperand* operands = program.operands(index);
+    if (s.resolved != variables_.names_written()) [[unlikely]] resolve(s, operands);
+    // The short paths first: the statements of counting loops.
+    if (s.shape == DecodedStatement::Shape::kCounter) return count(s, operands);
+    if (s.shape == DecodedStatement::Shape::kCompareLiteral) return compare_literal(s, operands);
+    return run_general(s, operands);
+  }
+  /// Carries out the statement at `index` and, behind each true IF, its
+  /// guarded statement: never kGuarded; `index` is left at the statement
+  /// whose outcome it is (the GOTO, after kJump).
+  Outcome run_chain(DecodedProgram& program, std::size_t& index) {
+    for (;;) {
+      const Outcome outcome = run(program, index);
+      if (outcome != Outcome::kGuarded) return outcome;
+      index = program.next(index);
+      // A GOTO does nothing but jump.
+      if (program.statement(index).kind == Statement::kGoto) return Outcome::kJump;
+    }
+  }
+  /// Carries out a record decoded by decode_record with its chain (as
+  /// run_chain does): csrlin is refreshed before each record (once
+  /// cursor_row_read()).
   Outcome run_record(DecodedProgram& program, std::size_t& index) {
+    if (!cursor_row_read_) [[likely]] return run_chain(program, index);
     for (;; index = program.next(index)) {
-      if (cursor_row_read_) refresh_cursor_row();
+      refresh_cursor_row();
       const Outcome outcome = run(program, index);
       if (outcome != Outcome::kGuarded) return outcome;
     }
@@ -236,8 +256,10 @@ class StatementEngine {
   // Out of line, so that the loops' code stays small.
   [[gnu::noinline]] void resolve(DecodedStatement& s, DecodedOperand* operands) const;
   static DecodedStatement::Shape shape_of(const DecodedStatement& s, const DecodedOperand* operands);
-  [[gnu::always_inline]] inline Outcome count(DecodedStatement& s, DecodedOperand* operands);
-  [[gnu::always_inline]] inline Outcome compare_literal(DecodedStatement& s, DecodedOperand* operands);
+  Outcome count(DecodedStatement& s, DecodedOperand* operands);
+  Outcome compare_literal(DecodedStatement& s, DecodedOperand* operands);
+  // Every statement's handler (out of line, so that the loops stay small).
+  [[gnu::noinline]] Outcome run_general(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
   bool number(const DecodedStatement& s, DecodedOperand& operand, float& x);
   Outcome declare(DecodedStatement& s, DecodedOperand* operands);
@@ -248,7 +270,7 @@ class StatementEngine {
   Outcome screen_setting(DecodedStatement& s, DecodedOperand* operands);
   Outcome beep(DecodedStatement& s);
   Outcome let(DecodedStatement& s, DecodedOperand* operands);
-  [[gnu::noinline]] Outcome calculate_steps(DecodedStatement& s, DecodedOperand* operands);
+  [[gnu::noinline]] Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
   Outcome link(DecodedStatement& s, DecodedOperand* operands);
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
   bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
@@ -292,5 +314,36 @@ class StatementEngine {
   std::string csrlin_text_;
   bool cursor_row_read_ = false;
 };
+
+// CALCVAR (see calculate) of a counter whose value is a whole number of a
+// magnitude below 10000000: the single-precision sum rounds the exact sum
+// as the steps do (in double, exact for these, then rounded once).
+inline Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* operands) {
+  const DecodedOperand& step = operands[2];
+  float x;
+  if (const int slot = operands[1].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
+      [[likely]] {
+    operand_value_ = step.number;
+    accumulator_ = step.mark == '+' ? x + step.number : x - step.number;
+    if (const int target = operands[0].slot; target != VariableTable::kNotFound)
+      variables_.set_number(target, accumulator_);
+    return Outcome::kNext;
+  }
+  return calculate(s, operands);
+}
+
+// IF [v]=literal where [v] holds a whole number (see condition).
+inline Outcome StatementEngine::compare_literal(DecodedStatement& s, DecodedOperand* operands) {
+  float x;
+  if (const int slot = operands[0].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
+      [[likely]] {
+    comparison_is_number_ = true;
+    comparison_number_ = x;
+    const DecodedOperand& literal = operands[1];
+    const bool equal = literal.whole && literal.number == x;
+    return equal != s.negated ? Outcome::kGuarded : Outcome::kNext;
+  }
+  return condition(s, operands);
+}
 
 }  // namespace vx
