@@ -49,15 +49,12 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     script_.open(script_name_, typed_);
     console_.keep_from_screen_file(script_.path());
     start_from_top();
-    long lines_run = 0;
-    const bool limited = line_limit_ > 0;
-    // What a line may need before it runs (trace, csrlin, output on a
-    // terminal shown in time), tested once a line; csrlin counts once a
-    // decoded statement names it.
-    const bool watched = trace_.on() || console_.output_to_terminal();
+    // What a line may need before it runs (the line limit, the trace,
+    // csrlin, output on a terminal shown in time), tested once a line;
+    // csrlin counts once a decoded statement names it.
+    const bool watched = line_limit_ > 0 || trace_.on() || console_.output_to_terminal();
     bool duties = watched || engine_.cursor_row_read();
     while (next_line_ < script_.line_count()) {
-      if (limited && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
       std::int32_t code = script_.code(index);
       if (code < 0) [[unlikely]] {
@@ -65,9 +62,14 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
           code = decode_line(index);
           duties = watched || engine_.cursor_row_read();
         }
-        if (code == ScriptFile::kNothingToRun) continue;
+        if (code == ScriptFile::kNothingToRun) {
+          if (line_limit_ > 0 && !within_line_limit()) break;
+          continue;
+        }
       }
-      if (duties) [[unlikely]] line_duties(index);
+      if (duties) [[unlikely]] {
+        if (!line_duties(index)) break;
+      }
       if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return 0;
     }
     return 0;
@@ -86,13 +88,16 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
   }
 }
 
-// Before a line is read, as the rules say: csrlin (nothing since moved the
+// Before a line is read, as the rules say: the line limit (false: reached),
+// csrlin (nothing since moved the
 // cursor; only once a statement names csrlin can anyone see it), the trace,
 // and output waiting for a terminal.
-void Interpreter::line_duties(std::size_t index) {
+bool Interpreter::line_duties(std::size_t index) {
+  if (line_limit_ > 0 && !within_line_limit()) return false;
   if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
   if (trace_.on()) trace_line(index);
   console_.flush_if_due();
+  return true;
 }
 
 // Where the usage handler was entered from, for the user: one line on the
@@ -181,7 +186,7 @@ Interpreter::Flow Interpreter::run_line(std::size_t first) {
     case Outcome::kMalformed: {
       const DecodedStatement& s = program.statement(i);
       if (!s.matched) [[unlikely]] unmatched_line(s.text());
-      else if (statement_info(s.kind).may_change_files && may_have_changed_files(s.kind)) script_.check_next_open();
+      else if (s.may_change_files && may_have_changed_files(s.kind)) [[unlikely]] script_.check_next_open();
       return Flow::kNext;
     }
     case Outcome::kEnd: return Flow::kEnd;

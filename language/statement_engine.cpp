@@ -89,6 +89,7 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   DecodedStatement& decoded = program.statement(index);  // the walk may have moved it
   decoded.fails = fails;
   decoded.shape = shape_of(decoded, program.operands(index));
+  decoded.may_change_files = statement_info(kind).may_change_files;
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -108,8 +109,8 @@ DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, con
     if (n > -1e7f && n < 1e7f && static_cast<float>(static_cast<long>(n)) == n) return Shape::kCounter;
   }
   if (s.kind == Statement::kIf && s.operand_count == 2 && operands[0].form == Form::kVariable &&
-      operands[1].form == Form::kLiteral)
-    return Shape::kCompareLiteral;
+      operands[1].form == Form::kLiteral && operands[1].whole)
+    return Shape::kCompareWhole;
   return Shape::kGeneral;
 }
 

@@ -68,8 +68,9 @@ struct alignas(32) DecodedStatement {
     /// CALCVAR [v]=[w]+'n' or [w]-'n', n a whole number of a magnitude
     /// below 10000000.
     kCounter,
-    /// IF [v]=literal (or IF NOT).
-    kCompareLiteral,
+    /// IF [v]=literal (or IF NOT), the literal the text of a whole number
+    /// of a magnitude below 10000000 (DecodedOperand::whole).
+    kCompareWhole,
   };
 
   /// The text the statement was decoded from (vxi's unmatched-line report
@@ -104,6 +105,9 @@ struct alignas(32) DecodedStatement {
   /// False for a line no keyword matches (vxi reports it): not to be run.
   bool matched : 1 = true;
   bool negated : 1 = false;  // IF NOT
+  /// The kind's may_change_files (language/statement_table.h), kept here
+  /// beside the statement.
+  bool may_change_files : 1 = false;
 };
 static_assert(sizeof(DecodedStatement) == 32);
 
@@ -191,7 +195,7 @@ class StatementEngine {
     if (s.resolved != variables_.names_written()) [[unlikely]] resolve(s, operands);
     // The short paths first: the statements of counting loops.
     if (s.shape == DecodedStatement::Shape::kCounter) return count(s, operands);
-    if (s.shape == DecodedStatement::Shape::kCompareLiteral) return compare_literal(s, operands);
+    if (s.shape == DecodedStatement::Shape::kCompareWhole) return compare_whole(s, operands);
     return run_general(s, operands);
   }
   /// Carries out the statement at `index` and, behind each true IF, its
@@ -257,7 +261,7 @@ class StatementEngine {
   [[gnu::noinline]] void resolve(DecodedStatement& s, DecodedOperand* operands) const;
   static DecodedStatement::Shape shape_of(const DecodedStatement& s, const DecodedOperand* operands);
   Outcome count(DecodedStatement& s, DecodedOperand* operands);
-  Outcome compare_literal(DecodedStatement& s, DecodedOperand* operands);
+  Outcome compare_whole(DecodedStatement& s, DecodedOperand* operands);
   // Every statement's handler (out of line, so that the loops stay small).
   [[gnu::noinline]] Outcome run_general(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
@@ -325,23 +329,23 @@ inline Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* opera
       [[likely]] {
     operand_value_ = step.number;
     accumulator_ = step.mark == '+' ? x + step.number : x - step.number;
+    // A sum of two whole numbers is one.
     if (const int target = operands[0].slot; target != VariableTable::kNotFound)
-      variables_.set_number(target, accumulator_);
+      variables_.set_whole_number(target, accumulator_);
     return Outcome::kNext;
   }
   return calculate(s, operands);
 }
 
-// IF [v]=literal where [v] holds a whole number (see condition).
-inline Outcome StatementEngine::compare_literal(DecodedStatement& s, DecodedOperand* operands) {
+// IF [v]=literal where [v] holds a whole number (see condition), the
+// literal the text of one.
+inline Outcome StatementEngine::compare_whole(DecodedStatement& s, DecodedOperand* operands) {
   float x;
   if (const int slot = operands[0].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
       [[likely]] {
     comparison_is_number_ = true;
     comparison_number_ = x;
-    const DecodedOperand& literal = operands[1];
-    const bool equal = literal.whole && literal.number == x;
-    return equal != s.negated ? Outcome::kGuarded : Outcome::kNext;
+    return (operands[1].number == x) != s.negated ? Outcome::kGuarded : Outcome::kNext;
   }
   return condition(s, operands);
 }

@@ -101,13 +101,7 @@ int Runtime::run(const std::string& command_tail) {
       console_.flush_if_due();
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) flow = jump(statement, next);
-      // Decoded records one after the other, while nothing needs doing
-      // between them (no take limit, no trace, no terminal to show output on).
-      while (flow == Flow::kNext && !watched && next < entries_.size() && entries_[next].statement >= 0) {
-        statement = static_cast<std::size_t>(entries_[next++].statement);
-        flow = flow_after_record(engine_.run_record(program_, statement));
-        if (flow == Flow::kJump) flow = jump(statement, next);
-      }
+      if (flow == Flow::kNext && !watched) flow = run_decoded(next);
     }
     switch (flow) {
       case Flow::kNext:
@@ -119,6 +113,38 @@ int Runtime::run(const std::string& command_tail) {
       case Flow::kRuntimeError: return runtime_error_report();
     }
   }
+}
+
+// Decoded records one after the other from the entry `next`, for as long
+// as nothing needs doing between them (no take limit, no trace, no terminal
+// to show output on: the caller knows) and every GOTO met knows its target.
+// `next` is left at the entry to take next.
+Runtime::Flow Runtime::run_decoded(std::size_t& next) {
+  // Nothing here reads groups: the entries stay where they are.
+  const Entry* const entries = entries_.data();
+  const std::size_t count = entries_.size();
+  // Nothing here decodes: whether csrlin is read stays as it is.
+  const bool cursor_row_read = engine_.cursor_row_read();
+  std::size_t at = next;
+  Flow flow = Flow::kNext;
+  while (at < count && entries[at].statement >= 0) {
+    std::size_t statement = static_cast<std::size_t>(entries[at++].statement);
+    const Outcome outcome = cursor_row_read ? engine_.run_record(program_, statement)
+                                            : engine_.run_chain(program_, statement);
+    if (outcome == Outcome::kNext) continue;
+    if (outcome == Outcome::kJump) {
+      if (const std::int32_t target = program_.statement(statement).target; target >= 0) {
+        at = static_cast<std::size_t>(target);
+        continue;
+      }
+      flow = jump(statement, at);
+    } else {
+      flow = flow_after_record(outcome);
+    }
+    break;
+  }
+  next = at;
+  return flow;
 }
 
 // A GOTO's target, sought once: again from the start of the code section,

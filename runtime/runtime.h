@@ -102,6 +102,7 @@ class Runtime {
     return target == kLabelMissing ? Flow::kEnd : Flow::kRuntimeError;
   }
   [[gnu::noinline]] std::int32_t find_target(std::size_t statement);
+  Flow run_decoded(std::size_t& next);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_record(const Record& record);
