@@ -71,6 +71,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
         if (!line_duties(index)) break;
       }
       if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return 0;
+      if (!duties && run_decoded_lines() == Flow::kEnd) return 0;
     }
     return 0;
   } catch (const Failure& failure) {
@@ -176,22 +177,62 @@ std::int32_t Interpreter::decode_line(std::size_t index) {
 }
 
 // Carries out a line's statements: each true IF goes on with the next one,
-// under the same line number. A line no keyword matches runs as a comment
-// does, and is reported.
+// under the same line number.
 Interpreter::Flow Interpreter::run_line(std::size_t first) {
-  DecodedProgram& program = script_.program();
   std::size_t i = first;
-  switch (engine_.run_chain(program, i)) {
+  const Outcome outcome = engine_.run_chain(script_.program(), i);
+  return after_line(outcome, i);
+}
+
+// What follows a line whose last statement (at `statement`) had `outcome`.
+// A line no keyword matches ran as a comment does, and is reported.
+Interpreter::Flow Interpreter::after_line(Outcome outcome, std::size_t statement) {
+  switch (outcome) {
     case Outcome::kNext:
     case Outcome::kMalformed: {
-      const DecodedStatement& s = program.statement(i);
+      const DecodedStatement& s = script_.program().statement(statement);
       if (!s.matched) [[unlikely]] unmatched_line(s.text());
       else if (s.may_change_files && may_have_changed_files(s.kind)) [[unlikely]] script_.check_next_open();
       return Flow::kNext;
     }
     case Outcome::kEnd: return Flow::kEnd;
-    case Outcome::kJump: jump(i); return Flow::kNext;
+    case Outcome::kJump: jump(statement); return Flow::kNext;
     case Outcome::kGuarded: break;  // not returned by run_chain
+  }
+  return Flow::kNext;
+}
+
+// Decoded lines one after the other from next_line_, while nothing is due
+// before a line (the caller knows) and the lines stay as they were read: a
+// GOTO whose label was found before lands behind it at once.
+Interpreter::Flow Interpreter::run_decoded_lines() {
+  DecodedProgram& program = script_.program();
+  const std::size_t count = script_.line_count();
+  const std::int32_t* const codes = script_.codes();
+  for (std::size_t line = next_line_; line < count;) {
+    const std::int32_t code = codes[line];
+    if (code < 0) [[unlikely]] {
+      if (code == ScriptFile::kNotDecoded) break;
+      next_line_ = ++line;  // nothing to run
+      continue;
+    }
+    next_line_ = ++line;
+    std::size_t i = static_cast<std::size_t>(code);
+    const Outcome outcome = engine_.run_chain(program, i);
+    const DecodedStatement& s = program.statement(i);
+    if (outcome == Outcome::kNext && s.matched && !s.may_change_files) continue;
+    if (outcome == Outcome::kJump && s.target != DecodedStatement::kNoTarget &&
+        static_cast<std::size_t>(s.target) != count) {
+      const auto target = static_cast<std::size_t>(s.target);
+      if (!script_.reopen()) {  // read anew
+        jump_opened(i, false);
+        return Flow::kNext;
+      }
+      start_from_top();
+      next_line_ = counted_from_ = line = target;
+      continue;
+    }
+    return after_line(outcome, i);
   }
   return Flow::kNext;
 }
@@ -211,11 +252,15 @@ bool Interpreter::may_have_changed_files(Statement kind) {
 // trimmed, equals the label sought; nothing is carried out on the way.
 // Without such a line the run ends at the end of the script. While the
 // lines are kept, the GOTO keeps where its label stands.
-void Interpreter::jump(std::size_t statement) {
-  // Valid after a reading anew too: the text read before stays until the next.
-  const std::string_view goto_text = script_.program().statement(statement).text();
+void Interpreter::jump(std::size_t statement) { jump_opened(statement, script_.reopen()); }
+
+// The rest of a GOTO once the script was opened again, `kept` as reopen()
+// said (false: read anew, the GOTO one of the statements read before).
+void Interpreter::jump_opened(std::size_t statement, bool kept) {
+  const std::string_view goto_text =
+      (kept ? script_.program() : script_.program_read_before()).statement(statement).text();
   std::size_t found;
-  if (script_.reopen()) {
+  if (kept) {
     DecodedProgram& program = script_.program();
     std::int32_t& target = program.statement(statement).target;
     if (target == DecodedStatement::kNoTarget) {
