@@ -100,13 +100,16 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   return index;
 }
 
-DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, const DecodedOperand* operands) {
+DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, DecodedOperand* operands) {
   using Shape = DecodedStatement::Shape;
   if (s.fails) return Shape::kGeneral;
   if (s.kind == Statement::kCalc && s.operand_count == 3 && operands[1].form == Form::kVariable &&
       operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
     const float n = operands[2].number;
-    if (n > -1e7f && n < 1e7f && static_cast<float>(static_cast<long>(n)) == n) return Shape::kCounter;
+    if (n > -1e7f && n < 1e7f && static_cast<float>(static_cast<long>(n)) == n) {
+      operands[2].signed_number = operands[2].mark == '+' ? n : -n;
+      return Shape::kCounter;
+    }
   }
   if (s.kind == Statement::kIf && s.operand_count == 2 && operands[0].form == Form::kVariable &&
       operands[1].form == Form::kLiteral && operands[1].whole)

@@ -50,6 +50,9 @@ struct alignas(32) DecodedOperand {
   /// magnitude below 10000000.
   bool whole = false;
   float number = 0;  // to_number(text), for literals of counting statements and IF
+  /// A counter's step (DecodedStatement::Shape::kCounter): the number, negated
+  /// behind "-".
+  float signed_number = 0;
   /// A name's slot (kNotFound: not declared), as found when the statement
   /// was last checked against the declarations (DecodedStatement::resolved).
   std::int16_t slot = VariableTable::kNotFound;
@@ -259,7 +262,7 @@ class StatementEngine {
   static int slot_of(const DecodedStatement&, const DecodedOperand& operand) { return operand.slot; }
   // Out of line, so that the loops' code stays small.
   [[gnu::noinline]] void resolve(DecodedStatement& s, DecodedOperand* operands) const;
-  static DecodedStatement::Shape shape_of(const DecodedStatement& s, const DecodedOperand* operands);
+  static DecodedStatement::Shape shape_of(const DecodedStatement& s, DecodedOperand* operands);
   Outcome count(DecodedStatement& s, DecodedOperand* operands);
   Outcome compare_whole(DecodedStatement& s, DecodedOperand* operands);
   // Every statement's handler (out of line, so that the loops stay small).
@@ -328,7 +331,7 @@ inline Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* opera
   if (const int slot = operands[1].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
       [[likely]] {
     operand_value_ = step.number;
-    accumulator_ = step.mark == '+' ? x + step.number : x - step.number;
+    accumulator_ = x + step.signed_number;  // x - n is x + -n, rounded alike
     // A sum of two whole numbers is one.
     if (const int target = operands[0].slot; target != VariableTable::kNotFound)
       variables_.set_whole_number(target, accumulator_);
@@ -345,7 +348,9 @@ inline Outcome StatementEngine::compare_whole(DecodedStatement& s, DecodedOperan
       [[likely]] {
     comparison_is_number_ = true;
     comparison_number_ = x;
-    return (operands[1].number == x) != s.negated ? Outcome::kGuarded : Outcome::kNext;
+    const bool equal = operands[1].number == x;
+    if (s.negated) return equal ? Outcome::kNext : Outcome::kGuarded;
+    return equal ? Outcome::kGuarded : Outcome::kNext;
   }
   return condition(s, operands);
 }
