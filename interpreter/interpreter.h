@@ -55,7 +55,7 @@ class Interpreter {
   std::int32_t decode_line(std::size_t index);
   Flow run_line(std::size_t first);
   Flow after_line(Outcome outcome, std::size_t statement);
-  Flow run_decoded_lines();
+  [[gnu::noinline]] Flow run_decoded_lines();
   void jump_opened(std::size_t statement, bool kept);
   bool may_have_changed_files(Statement kind);
   void jump(std::size_t statement);
