@@ -88,7 +88,6 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   const char fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
   DecodedStatement& decoded = program.statement(index);  // the walk may have moved it
   decoded.fails = fails;
-  decoded.shape = shape_of(decoded, program.operands(index));
   decoded.may_change_files = statement_info(kind).may_change_files;
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
@@ -100,10 +99,14 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   return index;
 }
 
+// The short path a statement takes while its names find the slots they find
+// now (see resolve): each one's names declared.
 DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, DecodedOperand* operands) {
   using Shape = DecodedStatement::Shape;
+  constexpr int kNotFound = VariableTable::kNotFound;
   if (s.fails) return Shape::kGeneral;
-  if (s.kind == Statement::kCalc && s.operand_count == 3 && operands[1].form == Form::kVariable &&
+  if (s.kind == Statement::kCalc && s.operand_count == 3 && operands[0].slot != kNotFound &&
+      operands[1].form == Form::kVariable && operands[1].slot != kNotFound &&
       operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
     const float n = operands[2].number;
     if (n > -1e7f && n < 1e7f && static_cast<float>(static_cast<long>(n)) == n) {
@@ -112,12 +115,13 @@ DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, Dec
     }
   }
   if (s.kind == Statement::kIf && s.operand_count == 2 && operands[0].form == Form::kVariable &&
-      operands[1].form == Form::kLiteral && operands[1].whole)
+      operands[0].slot != kNotFound && operands[1].form == Form::kLiteral && operands[1].whole)
     return Shape::kCompareWhole;
   return Shape::kGeneral;
 }
 
-// Every name's slot found again. DEC's names are declared, not looked up.
+// Every name's slot found again, and the statement's short path with them.
+// DEC's names are declared, not looked up.
 void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) const {
   if (s.kind != Statement::kDeclare) {
     for (std::uint32_t i = 0; i < s.operand_count; ++i) {
@@ -126,6 +130,7 @@ void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) con
         operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
     }
   }
+  s.shape = shape_of(s, operands);
   s.resolved = variables_.names_written();
 }
 

@@ -64,15 +64,16 @@ struct alignas(32) DecodedOperand {
 /// outlive it. Kept small: a loop's statements are read again and again.
 struct alignas(32) DecodedStatement {
   static constexpr std::int32_t kNoTarget = -1;
-  /// A form decoding found that the engine runs on a shorter path, which
-  /// gives way to the statement's general one where a value does not fit.
+  /// A form the engine runs on a shorter path, which gives way to the
+  /// statement's general one where a value does not fit. Found with the
+  /// operands' slots (StatementEngine::resolve).
   enum class Shape : std::uint8_t {
     kGeneral,
     /// CALCVAR [v]=[w]+'n' or [w]-'n', n a whole number of a magnitude
-    /// below 10000000.
+    /// below 10000000, [v] and [w] declared.
     kCounter,
-    /// IF [v]=literal (or IF NOT), the literal the text of a whole number
-    /// of a magnitude below 10000000 (DecodedOperand::whole).
+    /// IF [v]=literal (or IF NOT), [v] declared, the literal the text of a
+    /// whole number of a magnitude below 10000000 (DecodedOperand::whole).
     kCompareWhole,
   };
 
@@ -328,13 +329,10 @@ class StatementEngine {
 inline Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* operands) {
   const DecodedOperand& step = operands[2];
   float x;
-  if (const int slot = operands[1].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
-      [[likely]] {
+  if (variables_.whole_number(operands[1].slot, x)) [[likely]] {
     operand_value_ = step.number;
     accumulator_ = x + step.signed_number;  // x - n is x + -n, rounded alike
-    // A sum of two whole numbers is one.
-    if (const int target = operands[0].slot; target != VariableTable::kNotFound)
-      variables_.set_whole_number(target, accumulator_);
+    variables_.set_whole_number(operands[0].slot, accumulator_);  // a sum of two whole numbers is one
     return Outcome::kNext;
   }
   return calculate(s, operands);
@@ -344,8 +342,7 @@ inline Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* opera
 // literal the text of one.
 inline Outcome StatementEngine::compare_whole(DecodedStatement& s, DecodedOperand* operands) {
   float x;
-  if (const int slot = operands[0].slot; slot != VariableTable::kNotFound && variables_.whole_number(slot, x))
-      [[likely]] {
+  if (variables_.whole_number(operands[0].slot, x)) [[likely]] {
     comparison_is_number_ = true;
     comparison_number_ = x;
     const bool equal = operands[1].number == x;
