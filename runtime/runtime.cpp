@@ -120,17 +120,21 @@ int Runtime::run(const std::string& command_tail) {
 // to show output on: the caller knows) and every GOTO met knows its target.
 // `next` is left at the entry to take next.
 Runtime::Flow Runtime::run_decoded(std::size_t& next) {
+  // Nothing here decodes: whether csrlin is read stays as it is.
+  return engine_.cursor_row_read() ? run_decoded<true>(next) : run_decoded<false>(next);
+}
+
+template <bool kCursorRowRead>
+Runtime::Flow Runtime::run_decoded(std::size_t& next) {
   // Nothing here reads groups: the entries stay where they are.
   const Entry* const entries = entries_.data();
   const std::size_t count = entries_.size();
-  // Nothing here decodes: whether csrlin is read stays as it is.
-  const bool cursor_row_read = engine_.cursor_row_read();
   std::size_t at = next;
   Flow flow = Flow::kNext;
   while (at < count && entries[at].statement >= 0) {
     std::size_t statement = static_cast<std::size_t>(entries[at++].statement);
-    const Outcome outcome = cursor_row_read ? engine_.run_record(program_, statement)
-                                            : engine_.run_chain(program_, statement);
+    const Outcome outcome =
+        kCursorRowRead ? engine_.run_record(program_, statement) : engine_.run_chain(program_, statement);
     if (outcome == Outcome::kNext) continue;
     if (outcome == Outcome::kJump) {
       if (const std::int32_t target = program_.statement(statement).target; target >= 0) {

@@ -103,6 +103,8 @@ class Runtime {
   }
   [[gnu::noinline]] std::int32_t find_target(std::size_t statement);
   Flow run_decoded(std::size_t& next);
+  template <bool kCursorRowRead>
+  Flow run_decoded(std::size_t& next);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_record(const Record& record);
