@@ -90,9 +90,8 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
 }
 
 // Before a line is read, as the rules say: the line limit (false: reached),
-// csrlin (nothing since moved the
-// cursor; only once a statement names csrlin can anyone see it), the trace,
-// and output waiting for a terminal.
+// csrlin (nothing since moved the cursor; only once a statement names csrlin
+// can anyone see it), the trace, and output waiting for a terminal.
 bool Interpreter::line_duties(std::size_t index) {
   if (line_limit_ > 0 && !within_line_limit()) return false;
   if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
