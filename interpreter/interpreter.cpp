@@ -71,7 +71,10 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
         if (!line_duties(index)) break;
       }
       if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return 0;
-      if (!duties && run_decoded_lines() == Flow::kEnd) return 0;
+      // Lines seen before, while nothing is due between them: in one lane.
+      if (!duties && next_line_ < script_.line_count() && script_.code(next_line_) != ScriptFile::kNotDecoded &&
+          run_decoded_lines() == Flow::kEnd)
+        return 0;
     }
     return 0;
   } catch (const Failure& failure) {
@@ -180,6 +183,10 @@ std::int32_t Interpreter::decode_line(std::size_t index) {
 Interpreter::Flow Interpreter::run_line(std::size_t first) {
   std::size_t i = first;
   const Outcome outcome = engine_.run_chain(script_.program(), i);
+  if (outcome == Outcome::kNext) {
+    const DecodedStatement& s = script_.program().statement(i);
+    if (s.matched && !s.may_change_files) return Flow::kNext;
+  }
   return after_line(outcome, i);
 }
 

@@ -35,10 +35,16 @@ float to_single(double x) {
 // appends it to the program as the statement's operands.
 class StatementEngine::Decoder {
  public:
-  Decoder(std::string_view text, DecodedProgram& program, std::size_t statement)
-      : text_(text), program_(program), statement_(statement) {}
+  // `variables`: where names are looked up (none for DEC, whose names are
+  // declared).
+  Decoder(std::string_view text, DecodedProgram& program, std::size_t statement, const VariableTable* variables)
+      : text_(text), program_(program), statement_(statement), variables_(variables) {}
 
-  void name(std::string_view name, char mark) { add(Form::kVariable, name).mark = mark; }
+  void name(std::string_view name, char mark) {
+    DecodedOperand& operand = add(Form::kVariable, name);
+    operand.mark = mark;
+    if (variables_) operand.slot = static_cast<std::int16_t>(variables_->find_variable(name));
+  }
   void literal(std::string_view text, Literal kind, char mark) {
     DecodedOperand& operand = add(Form::kLiteral, text);
     operand.mark = mark;
@@ -66,6 +72,7 @@ class StatementEngine::Decoder {
   std::string_view text_;
   DecodedProgram& program_;
   std::size_t statement_;  // the index of the statement being decoded
+  const VariableTable* variables_;
 };
 
 StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
@@ -84,11 +91,14 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
 std::size_t StatementEngine::decode(Statement kind, std::string_view text, int base,
                                     DecodedProgram& program) {
   const std::size_t index = program.add_statement(kind, text);
-  Decoder decoder(text, program, index);
+  // The names' slots are found as the walk meets them (see resolve).
+  Decoder decoder(text, program, index, kind == Statement::kDeclare ? nullptr : &variables_);
   const char fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
   DecodedStatement& decoded = program.statement(index);  // the walk may have moved it
   decoded.fails = fails;
   decoded.may_change_files = statement_info(kind).may_change_files;
+  decoded.resolved = variables_.names_written();
+  if (kind == Statement::kCalc || kind == Statement::kIf) decoded.shape = shape_of(decoded, program.operands(index));
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -120,18 +130,17 @@ DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, Dec
   return Shape::kGeneral;
 }
 
-// Every name's slot found again, and the statement's short path with them.
-// DEC's names are declared, not looked up.
+// Every name's slot found again (as decode found them), and the statement's
+// short path with them. DEC's names are declared, not looked up.
 void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) const {
-  if (s.kind != Statement::kDeclare) {
-    for (std::uint32_t i = 0; i < s.operand_count; ++i) {
-      DecodedOperand& operand = operands[i];
-      if (operand.form == Form::kVariable)
-        operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
-    }
-  }
-  s.shape = shape_of(s, operands);
   s.resolved = variables_.names_written();
+  if (s.kind == Statement::kDeclare) return;
+  for (std::uint32_t i = 0; i < s.operand_count; ++i) {
+    DecodedOperand& operand = operands[i];
+    if (operand.form == Form::kVariable)
+      operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
+  }
+  if (s.kind == Statement::kCalc || s.kind == Statement::kIf) s.shape = shape_of(s, operands);
 }
 
 std::size_t StatementEngine::decode_record(std::string_view record, DecodedProgram& program) {

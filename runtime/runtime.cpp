@@ -101,7 +101,9 @@ int Runtime::run(const std::string& command_tail) {
       console_.flush_if_due();
       flow = flow_after_record(engine_.run_record(program_, statement));
       if (flow == Flow::kJump) flow = jump(statement, next);
-      if (flow == Flow::kNext && !watched) flow = run_decoded(next);
+      // Records decoded before, while nothing is due between them: in one lane.
+      if (flow == Flow::kNext && !watched && next < entries_.size() && entries_[next].statement >= 0)
+        flow = run_decoded(next);
     }
     switch (flow) {
       case Flow::kNext:
