@@ -125,7 +125,7 @@ class VariableTable {
   /// shorter path while x is kept as the number.
   void set_whole_number(int slot, float x) {
     Slot& s = slots_[slot];
-    if (s.copy_deferred || !(std::fabs(x) < 1e7f)) [[unlikely]] {
+    if (!(std::fabs(x) < 1e7f)) [[unlikely]] {
       set_number(slot, x);
       return;
     }
