@@ -16,9 +16,24 @@
 namespace vx {
 
 std::string finding_line(std::string_view file, const Finding& finding) {
-  return terminal_safe(file) + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-         std::string(severity_name(finding.severity)) + ": " + terminal_safe(finding.message) + " [" +
-         std::string(finding.code) + "]";
+  std::string line;
+  append_finding_line(line, file, finding);
+  return line;
+}
+
+void append_finding_line(std::string& out, std::string_view file, const Finding& finding) {
+  append_terminal_safe(out, file);
+  out += ':';
+  out += std::to_string(finding.line);
+  out += ':';
+  out += std::to_string(finding.column);
+  out += ": ";
+  out += severity_name(finding.severity);
+  out += ": ";
+  append_terminal_safe(out, finding.message);
+  out += " [";
+  out += finding.code;
+  out += ']';
 }
 
 std::string findings_json(std::string_view file, const ScriptCheck& check) {
@@ -151,15 +166,21 @@ int check_command(std::string_view program, int argc, char** argv) {
   }
   std::vector<std::string> lines;
   if (!read_script(program, file_name_from_tail(tail), typed, lines)) return 2;
-  const ScriptCheck check = check_script(lines);
+  const ScriptCheck check = check_script(lines, Symbols::kLeftOut);
   if (json) {
     write_out(findings_json(typed, check));
     write_out("\n");
   } else {
+    std::string block;
     for (const Finding& finding : check.findings) {
-      write_out(finding_line(typed, finding));
-      write_out("\n");
+      append_finding_line(block, typed, finding);
+      block += '\n';
+      if (block.size() >= 64 * 1024) {
+        write_out(block);
+        block.clear();
+      }
     }
+    write_out(block);
   }
   std::fflush(stdout);
   return check.findings.empty() ? 0 : 1;

@@ -121,7 +121,7 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   std::string_view line;
   while (source_.next_line(line)) {
     line_counter_ += 1;
-    lines_.emplace_back(line);
+    keep_line(line);
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
@@ -129,6 +129,11 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
       return true;
   }
   return false;
+}
+
+void Compiler::keep_line(std::string_view line) {
+  source_text_.append(line);
+  line_ends_.push_back(source_text_.size());
 }
 
 // The lines behind END are neither compiled nor counted; the checker looks
@@ -139,7 +144,7 @@ void Compiler::note_lines_behind_end() {
   end_line_ = current_line_;
   current_line_ = end_line_;
   try {
-    for (std::string_view text; source_.next_line(text);) lines_.emplace_back(text);
+    for (std::string_view text; source_.next_line(text);) keep_line(text);
   } catch (const Failure&) {
   }
 }
@@ -149,16 +154,31 @@ void Compiler::note_lines_behind_end() {
 // warnings about what the compiled program will do. The transcript on
 // stdout stays as it is.
 void Compiler::report_findings() {
-  const ScriptCheck check = check_script(lines_);
+  std::vector<std::string_view> lines;
+  lines.reserve(line_ends_.size());
+  for (std::size_t start = 0; const std::size_t end : line_ends_) {
+    lines.emplace_back(source_text_.data() + start, end - start);
+    start = end;
+  }
+  const ScriptCheck check = check_script(lines, Symbols::kLeftOut);
   int errors = 0, warnings = 0;
   const std::string& shown = source_.path();  // the file as found, as vxi names it
+  // The lines go out in blocks: stderr writes each piece it is given at once.
+  std::string block;
+  const auto write_block = [&block] {
+    std::fwrite(block.data(), 1, block.size(), stderr);
+    block.clear();
+  };
   for (const Finding& finding : check.findings) {
     const DiagnosticEntry* entry = find_diagnostic(finding.code);
     if (entry && entry->concerns == Concerns::kInterpreter) continue;
     if (errors + warnings == 0) console_.flush();
     (finding.severity == Severity::kError ? errors : warnings) += 1;
-    std::fprintf(stderr, "%s\n", finding_line(shown, finding).c_str());
+    append_finding_line(block, shown, finding);
+    block += '\n';
+    if (block.size() >= 64 * 1024) write_block();
   }
+  write_block();
   if (errors + warnings == 0) return;
   const auto count = [](int n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");

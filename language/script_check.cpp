@@ -22,14 +22,22 @@ std::string_view severity_name(Severity severity) {
   return "error";
 }
 
-ScriptCheck check_script(const std::vector<std::string>& lines) { return check::Checker(lines).run(); }
+ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols) {
+  return check::Checker(lines, symbols).run();
+}
+
+ScriptCheck check_script(const std::vector<std::string>& lines, Symbols symbols) {
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  return check_script(views, symbols);
+}
 
 namespace check {
 
 int column_at(std::string_view line, std::size_t index) {
+  const std::size_t end = std::min(index, line.size());
   int column = 1;
-  std::size_t i = 0;
-  for (; i < index && i < line.size(); i += utf8_sequence_length(line, i)) ++column;
+  for (std::size_t i = 0; i < end; ++column)
+    i += static_cast<unsigned char>(line[i]) < 0x80 ? 1 : utf8_sequence_length(line, i);
   if (index > line.size()) column += static_cast<int>(index - line.size());
   return column;
 }
@@ -75,7 +83,7 @@ std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) 
 }
 }  // namespace
 
-std::optional<std::string> nearest(std::string_view word, const std::vector<std::string>& names) {
+std::optional<std::string> nearest(std::string_view word, std::span<const std::string_view> names) {
   if (word.empty() || word.size() > 40) return std::nullopt;
   std::optional<std::string> best;
   std::size_t best_distance = 0;
@@ -87,7 +95,7 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
   // over without the full comparison.
   std::array<int, 256> letters{};
   for (char c : word) ++letters[static_cast<unsigned char>(upper_ascii(c))];
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     const std::size_t longer = std::max(name.size(), word.size()), shorter = std::min(name.size(), word.size());
     if (longer - shorter > allowed) continue;
     std::size_t only_in_name = 0;
@@ -98,7 +106,7 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
     if (std::max(only_in_name, only_in_word) > allowed) continue;
     const std::size_t d = distance(word, name, allowed);
     if (d <= allowed && d < name.size() && (!best || d < best_distance)) {
-      best = name;
+      best = std::string(name);
       best_distance = d;
     }
   }
@@ -141,8 +149,9 @@ std::string_view behind_conditions(std::string_view text) {
   return text;
 }
 
-Checker::Checker(const std::vector<std::string>& lines)
-    : lines_(lines), reached_(lines.size(), 0), marks_(lines.size() + 1, 0) {}
+Checker::Checker(std::span<const std::string_view> lines, Symbols symbols)
+    : lines_(lines), gathers_symbols_(symbols == Symbols::kGathered), reached_(lines.size(), 0),
+      marks_(lines.size() + 1, 0) {}
 
 ScriptCheck Checker::run() {
   gather();
@@ -182,26 +191,28 @@ ScriptCheck Checker::run() {
         std::move(message));
     i = last;
   }
-  std::stable_sort(result_.findings.begin(), result_.findings.end(), [](const Finding& a, const Finding& b) {
+  // Most come in line order already; the sort (stable: the findings of one
+  // place keep the order they were found in) only where they do not.
+  const auto in_order = [](const auto& a, const auto& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
-  std::stable_sort(result_.symbols.begin(), result_.symbols.end(), [](const ScriptSymbol& a, const ScriptSymbol& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
+  };
+  if (!std::is_sorted(result_.findings.begin(), result_.findings.end(), in_order))
+    std::stable_sort(result_.findings.begin(), result_.findings.end(), in_order);
+  if (!std::is_sorted(result_.symbols.begin(), result_.symbols.end(), in_order))
+    std::stable_sort(result_.symbols.begin(), result_.symbols.end(), in_order);
   return std::move(result_);
 }
 
 // Labels, declarations and number variables, in line order; the END that
 // ends vxc's translation.
 void Checker::gather() {
-  std::set<std::string> names;
   int declarations = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     std::string_view text = trim_blanks(lines_[i]);
     if (text.empty()) continue;
     const int line = static_cast<int>(i) + 1;
     if (text.front() == '%') {
-      labels_.try_emplace(std::string(text.substr(1)), line);
+      labels_.try_emplace(text.substr(1), line);
       continue;
     }
     if (end_line_ == 0 && begins_with_keyword(text, "END")) end_line_ = line;
@@ -216,7 +227,7 @@ void Checker::gather() {
     for (std::size_t open = 5; open <= text.size();) {
       const std::size_t close = text.find(']', open);
       if (close == std::string_view::npos) break;
-      const std::string name(text.substr(open, close - open));
+      const std::string_view name = text.substr(open, close - open);
       ++declarations;
       if (declarations <= 497) declared_.try_emplace(name, line);
       // A blank behind the comma: the name meant is the one behind "[".
@@ -226,18 +237,32 @@ void Checker::gather() {
         for (std::size_t k = text.find('[', close); k != std::string_view::npos; k = text.find('[', k + 1)) {
           const std::size_t end = text.find(']', k);
           if (end == std::string_view::npos) break;
-          intended_.insert(std::string(text.substr(k + 1, end - k - 1)));
+          intended_.insert(text.substr(k + 1, end - k - 1));
         }
         break;
       }
       open = close + 3;
     }
   }
-  for (const auto& entry : declared_) declared_names_.push_back(entry.first);
-  for (std::string_view builtin : {"ownname", "cmdln", "csrlin"}) declared_names_.emplace_back(builtin);
-  std::sort(declared_names_.begin(), declared_names_.end());
-  for (const auto& entry : labels_) label_names_.push_back(entry.first);
-  std::sort(label_names_.begin(), label_names_.end());
+}
+
+std::span<const std::string_view> Checker::sorted_declared_names() {
+  if (!declared_names_sorted_) {
+    for (const auto& entry : declared_) declared_names_.push_back(entry.first);
+    for (std::string_view builtin : {"ownname", "cmdln", "csrlin"}) declared_names_.push_back(builtin);
+    std::sort(declared_names_.begin(), declared_names_.end());
+    declared_names_sorted_ = true;
+  }
+  return declared_names_;
+}
+
+std::span<const std::string_view> Checker::sorted_label_names() {
+  if (!label_names_sorted_) {
+    for (const auto& entry : labels_) label_names_.push_back(entry.first);
+    std::sort(label_names_.begin(), label_names_.end());
+    label_names_sorted_ = true;
+  }
+  return label_names_;
 }
 
 // Which lines a run of vxi comes by: from the top, line after line; END,
@@ -246,7 +271,7 @@ void Checker::gather() {
 void Checker::check_reach() {
   std::vector<std::size_t> todo{0};
   const auto label_line = [&](std::string_view label) -> std::optional<std::size_t> {
-    auto found = labels_.find(std::string(label));
+    auto found = labels_.find(label);
     if (found == labels_.end()) return std::nullopt;
     return static_cast<std::size_t>(found->second);  // the index of the line behind it
   };
@@ -292,6 +317,7 @@ void Checker::add(const Statement& s, int from, int to, Diagnostic kind, std::st
 }
 
 void Checker::symbol(ScriptSymbol::Kind kind, const Statement& s, int from, std::string_view name, bool definition) {
+  if (!gathers_symbols_) return;
   const std::size_t at = s.base + static_cast<std::size_t>(from - 1);
   result_.symbols.push_back(
       {kind, std::string(name), s.line, column_at(s.whole, at), column_at(s.whole, at + name.size()), definition});

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,16 @@ struct ScriptSymbol {      // what editors need for definition, references, rena
 
 struct ScriptCheck {
   std::vector<Finding> findings;     // in line order
-  std::vector<ScriptSymbol> symbols; // in line order
+  std::vector<ScriptSymbol> symbols; // in line order; none when Symbols::kLeftOut
 };
 
+/// Whether a check gathers the symbols: editors need them, a run or a
+/// compile reports the findings only.
+enum class Symbols : bool { kLeftOut, kGathered };
+
 /// `lines` as the text reader gives them (line ends removed).
-ScriptCheck check_script(const std::vector<std::string>& lines);
+ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols = Symbols::kGathered);
+ScriptCheck check_script(const std::vector<std::string>& lines, Symbols symbols = Symbols::kGathered);
 
 /// "error", "warning" or "note".
 std::string_view severity_name(Severity severity);
