@@ -123,6 +123,9 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
     line_counter_ += 1;
     keep_line(line);
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
+    if (translated_.size() + 1 == line_ends_.size()) {
+      if (auto kept = keep_translation(translation, line)) translated_.push_back(*kept);
+    }
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)
@@ -160,7 +163,7 @@ void Compiler::report_findings() {
     lines.emplace_back(source_text_.data() + start, end - start);
     start = end;
   }
-  const ScriptCheck check = check_script(lines, Symbols::kLeftOut);
+  const ScriptCheck check = check_script(lines, Symbols::kLeftOut, translated_);
   int errors = 0, warnings = 0;
   const std::string& shown = source_.path();  // the file as found, as vxi names it
   // The lines go out in blocks: stderr writes each piece it is given at once.

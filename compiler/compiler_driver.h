@@ -66,6 +66,8 @@ class Compiler {
   // findings go to stderr once the last line was read.
   std::string source_text_;
   std::vector<std::size_t> line_ends_;
+  // The translation of each line compiled, for the checker.
+  std::vector<KeptTranslation> translated_;
   TextInput source_;
   TextOutput output_;
 };

@@ -22,8 +22,9 @@ std::string_view severity_name(Severity severity) {
   return "error";
 }
 
-ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols) {
-  return check::Checker(lines, symbols).run();
+ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols,
+                         std::span<const KeptTranslation> translated) {
+  return check::Checker(lines, symbols, translated).run();
 }
 
 ScriptCheck check_script(const std::vector<std::string>& lines, Symbols symbols) {
@@ -149,8 +150,10 @@ std::string_view behind_conditions(std::string_view text) {
   return text;
 }
 
-Checker::Checker(std::span<const std::string_view> lines, Symbols symbols)
-    : lines_(lines), gathers_symbols_(symbols == Symbols::kGathered), reached_(lines.size(), 0),
+Checker::Checker(std::span<const std::string_view> lines, Symbols symbols,
+                 std::span<const KeptTranslation> translated)
+    : lines_(lines), translated_(translated), gathers_symbols_(symbols == Symbols::kGathered),
+      reached_(lines.size(), 0),
       marks_(lines.size() + 1, 0) {}
 
 ScriptCheck Checker::run() {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language/translator.h"
+
 namespace vx {
 
 enum class Severity : std::uint8_t { kError, kWarning, kNote };
@@ -45,8 +47,11 @@ struct ScriptCheck {
 /// compile reports the findings only.
 enum class Symbols : bool { kLeftOut, kGathered };
 
-/// `lines` as the text reader gives them (line ends removed).
-ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols = Symbols::kGathered);
+/// `lines` as the text reader gives them (line ends removed). `translated`:
+/// vxc's translations of the first lines (one for each, in order), which the
+/// checker takes rather than translate those lines again.
+ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols = Symbols::kGathered,
+                         std::span<const KeptTranslation> translated = {});
 ScriptCheck check_script(const std::vector<std::string>& lines, Symbols symbols = Symbols::kGathered);
 
 /// "error", "warning" or "note".

@@ -99,7 +99,18 @@ void Checker::check_compiled() {
       continue;
     }
     if (is_skipped_line(text)) continue;
-    translate_statement(text, t);
+    if (i < translated_.size()) {
+      const KeptTranslation& kept = translated_[i];
+      t.result = kept.result;
+      t.kind = kept.kind;
+      t.error = kept.error;
+      t.operand = whole.substr(kept.operand_at, kept.operand_size);
+      t.line = whole.substr(kept.line_at);
+      // Only whether there are conditions counts here, not their texts.
+      t.conditions.assign(kept.has_conditions ? 1 : 0, std::string_view());
+    } else {
+      translate_statement(text, t);
+    }
     using Result = Translation::Result;
     const bool writes_record =
         !t.conditions.empty() || t.result == Result::kCodeRecord || t.result == Result::kLabelRecord;

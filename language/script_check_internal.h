@@ -64,7 +64,7 @@ struct Statement {
 
 class Checker {
  public:
-  Checker(std::span<const std::string_view> lines, Symbols symbols);
+  Checker(std::span<const std::string_view> lines, Symbols symbols, std::span<const KeptTranslation> translated);
   ScriptCheck run();
 
  private:
@@ -101,7 +101,8 @@ class Checker {
   /// of the "]", or 0 after the finding that it never comes.
   int variable(const Statement& s, int open);
   void use_variable(const Statement& s, int from, std::string_view name);
-  void ignored_text(const Statement& s, int from, std::string_view what);
+  template <class What>
+  void ignored_text(const Statement& s, int from, What what);
   void check_value(const Statement& s, const StatementInfo& row, int from, std::string_view literal);
   // }====
 
@@ -114,6 +115,7 @@ class Checker {
   // Every name below is a view into the script's lines, which outlive the
   // check: no name is copied.
   std::span<const std::string_view> lines_;
+  std::span<const KeptTranslation> translated_;  // vxc's, of the first lines
   bool gathers_symbols_;
   ScriptCheck result_;
   std::unordered_map<std::string_view, int> labels_;  // vxi: the label behind "%" -> its first line

@@ -174,11 +174,13 @@ void Checker::use_variable(const Statement& s, int from, std::string_view name) 
   add(s, from, from + static_cast<int>(name.size()), Diagnostic::kUndeclared, std::move(message), meant);
 }
 
-void Checker::ignored_text(const Statement& s, int from, std::string_view what) {
+// `what()` says what the statement takes; it is asked only for a finding.
+template <class What>
+void Checker::ignored_text(const Statement& s, int from, What what) {
   const std::string_view rest = s.from(from);
   if (trim_blanks(rest).empty()) return;
   add(s, from, s.size() + 1, Diagnostic::kIgnoredText,
-      std::string(what) + ": the text behind it, " + quoted(trim_blanks(rest)) + ", is ignored");
+      std::string(what()) + ": the text behind it, " + quoted(trim_blanks(rest)) + ", is ignored");
 }
 
 void Checker::print(const Statement& s, const StatementInfo& row) {
@@ -197,12 +199,14 @@ void Checker::print(const Statement& s, const StatementInfo& row) {
       return;
     }
     if (const int end = variable(s, length + 2))
-      ignored_text(s, end + 1, keyword + " prints only the value of " + std::string(s.span(length + 2, end + 1)));
+      ignored_text(s, end + 1,
+                   [&] { return keyword + " prints only the value of " + std::string(s.span(length + 2, end + 1)); });
     return;
   }
   if (s.at(length + 1) == '.') {
-    ignored_text(s, length + 2,
-                 keyword + (row.kind == vx::Statement::kEchoLine ? ". prints an empty line" : ". prints one blank"));
+    ignored_text(s, length + 2, [&] {
+      return keyword + (row.kind == vx::Statement::kEchoLine ? ". prints an empty line" : ". prints one blank");
+    });
     return;
   }
   // A declared variable written into the text is printed as written. A text
@@ -236,7 +240,8 @@ void Checker::input(const Statement& s) {
     return;
   }
   const int close = variable(s, 7);
-  if (close) ignored_text(s, close + 1, "INPUT reads into " + std::string(s.span(7, close + 1)) + " only");
+  if (close)
+    ignored_text(s, close + 1, [&] { return "INPUT reads into " + std::string(s.span(7, close + 1)) + " only"; });
 }
 
 void Checker::declaration(const Statement& s) {
@@ -307,7 +312,7 @@ void Checker::declaration(const Statement& s) {
           ",");
       return;
     }
-    ignored_text(s, close + 1, "DEC declares " + std::string(s.span(5, close + 1)));
+    ignored_text(s, close + 1, [&] { return "DEC declares " + std::string(s.span(5, close + 1)); });
     return;
   }
 }
@@ -316,8 +321,9 @@ void Checker::optional_variable(const Statement& s, const StatementInfo& row) {
   if (s.at(7) == '[') {
     const int close = variable(s, 7);
     if (close)
-      ignored_text(s, close + 1,
-                   std::string(row.keyword) + " takes only the value of " + std::string(s.span(7, close + 1)));
+      ignored_text(s, close + 1, [&] {
+        return std::string(row.keyword) + " takes only the value of " + std::string(s.span(7, close + 1));
+      });
     return;
   }
   if (row.kind != vx::Statement::kPause) return;
@@ -341,7 +347,8 @@ void Checker::screen_number(const Statement& s, const StatementInfo& row) {
   if (s.at(bracket) == '[') {
     const int close = variable(s, bracket);
     if (close)
-      ignored_text(s, close + 1, keyword + " takes only the value of " + std::string(s.span(bracket, close + 1)));
+      ignored_text(s, close + 1,
+                   [&] { return keyword + " takes only the value of " + std::string(s.span(bracket, close + 1)); });
     return;
   }
   int from = 5;
@@ -419,7 +426,8 @@ void Checker::assignment(const Statement& s) {
   const std::string target(s.span(5, close + 1));
   if (s.at(q + 1) == '[') {
     const int source = variable(s, q + 1);
-    if (source) ignored_text(s, source + 1, "LET copies only " + std::string(s.span(q + 1, source + 1)));
+    if (source)
+      ignored_text(s, source + 1, [&] { return "LET copies only " + std::string(s.span(q + 1, source + 1)); });
     return;
   }
   if (s.at(q + 1) == '\0') return;  // nothing to assign: vxc refuses it (the translation says so)
@@ -513,9 +521,10 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
     }
     if (position == s.size()) {
       if (count == 1) {
-        add(s, 9, s.size() + 1, form, rule() + ": found one operand only, and " + quoted(s.from(position)) + " behind it");
+        add(s, 9, s.size() + 1, form,
+            rule() + ": found one operand only, and " + quoted(s.from(position)) + " behind it");
       } else {
-        ignored_text(s, position, std::string(row.keyword) + " ends with its last operand");
+        ignored_text(s, position, [&] { return std::string(row.keyword) + " ends with its last operand"; });
       }
       return;
     }

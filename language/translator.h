@@ -5,6 +5,8 @@
 // write_translation then hands to a CocWriter.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,22 @@ struct Translation {
   /// remainder behind the last condition. Error reports show it.
   std::string_view line;
 };
+
+/// A line's translation as the script checker needs it once the compiler
+/// has made it: its texts as byte offsets into the source line, so that it
+/// outlives the reader's buffer. A line the line loop passes over is kept
+/// as kNothing.
+struct KeptTranslation {
+  Translation::Result result = Translation::Result::kNothing;
+  Statement kind = Statement::kStop;
+  StatementError error = StatementError::kUnknown;
+  bool has_conditions = false;
+  std::uint32_t operand_at = 0, operand_size = 0;
+  std::uint32_t line_at = 0;  // Translation::line runs from here to the line's end
+};
+
+/// `translation` of `source_line` kept; nothing for a line of 4 GB or more.
+std::optional<KeptTranslation> keep_translation(const Translation& translation, std::string_view source_line);
 
 /// Translates a statement text (a source line without its leading blanks).
 /// Never fails: malformed statements give kError. The texts of the result
