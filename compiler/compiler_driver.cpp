@@ -59,6 +59,7 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
   try {
     source_.open(input_name_, typed_);
     console_.keep_from_screen_file(source_.path());
+    reserve_for_source();
     console_.set_color(2, 0);
     console_.print_line("Found!");
     console_.set_color(7, 0);
@@ -123,7 +124,7 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
     line_counter_ += 1;
     keep_line(line);
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
-    if (translated_.size() + 1 == line_ends_.size()) {
+    if (translated_.size() + 1 == lines_.size()) {
       if (auto kept = keep_translation(translation, line)) translated_.push_back(*kept);
     }
     if (translation.result == Translation::Result::kError)
@@ -134,9 +135,31 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   return false;
 }
 
+// Room for the whole source at once: kept line by line in growing arrays,
+// each doubling would copy (and touch the memory of) all the lines before.
+// The line count is guessed from the size; an unknown size reserves
+// nothing, a longer source grows the arrays as usual.
+void Compiler::reserve_for_source() {
+  FileStamp stamp;
+  if (!source_.stamp(stamp) || stamp.size <= 0 || stamp.size > (std::int64_t{1} << 30)) return;
+  const auto size = static_cast<std::size_t>(stamp.size);
+  source_text_.reserve(size);
+  lines_.reserve(size / 16 + 16);
+  translated_.reserve(size / 16 + 16);
+}
+
 void Compiler::keep_line(std::string_view line) {
+  const std::size_t start = source_text_.size();
+  const bool moves = source_text_.capacity() - start < line.size();
   source_text_.append(line);
-  line_ends_.push_back(source_text_.size());
+  if (moves) {  // the text has moved: the views follow, each line behind the one before
+    std::size_t at = 0;
+    for (std::string_view& kept : lines_) {
+      kept = std::string_view(source_text_).substr(at, kept.size());
+      at += kept.size();
+    }
+  }
+  lines_.push_back(std::string_view(source_text_).substr(start));
 }
 
 // The lines behind END are neither compiled nor counted; the checker looks
@@ -157,13 +180,7 @@ void Compiler::note_lines_behind_end() {
 // warnings about what the compiled program will do. The transcript on
 // stdout stays as it is.
 void Compiler::report_findings() {
-  std::vector<std::string_view> lines;
-  lines.reserve(line_ends_.size());
-  for (std::size_t start = 0; const std::size_t end : line_ends_) {
-    lines.emplace_back(source_text_.data() + start, end - start);
-    start = end;
-  }
-  const ScriptCheck check = check_script(lines, Symbols::kLeftOut, translated_);
+  const ScriptCheck check = check_script(lines_, Symbols::kLeftOut, translated_);
   int errors = 0, warnings = 0;
   const std::string& shown = source_.path();  // the file as found, as vxi names it
   // The lines go out in blocks: stderr writes each piece it is given at once.

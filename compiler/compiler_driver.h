@@ -44,6 +44,7 @@ class Compiler {
 
  private:
   bool compile_lines(CocFileWriter& writer);
+  void reserve_for_source();
   void keep_line(std::string_view line);
   void note_lines_behind_end();
   void report_findings();
@@ -61,11 +62,11 @@ class Compiler {
   std::string_view current_line_;  // of the source line last read: what reports show
   Translation translation_;  // of that line; its storage is reused
   std::string end_line_;     // the END line, kept while the lines behind it are read
-  // Every line of the source, those behind END too, one after the other
-  // (line_ends_: where each ends in source_text_): the script checker's
-  // findings go to stderr once the last line was read.
+  // Every line of the source, those behind END too, one after the other in
+  // source_text_ (lines_ views them): the script checker's findings go to
+  // stderr once the last line was read.
   std::string source_text_;
-  std::vector<std::size_t> line_ends_;
+  std::vector<std::string_view> lines_;
   // The translation of each line compiled, for the checker.
   std::vector<KeptTranslation> translated_;
   TextInput source_;

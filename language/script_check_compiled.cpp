@@ -68,8 +68,7 @@ void Checker::check_compiled() {
   Labels near_found, near_guarded, near_behind_end;
   struct Jump {
     int line;
-    std::size_t from, to;  // the label's bytes in its line
-    std::string_view label;  // as the compiled program seeks it (behind "%")
+    std::string_view label;  // as the compiled program seeks it (behind "%"), in its line
   };
   std::vector<Jump> jumps;
   // An IF whose condition record waits for the next record written.
@@ -137,7 +136,7 @@ void Checker::check_compiled() {
       case Result::kCodeRecord:
         if (t.kind == vx::Statement::kGoto) {
           if (!found.count(t.operand))
-            jumps.push_back({line, offset(t.operand), offset(t.operand) + t.operand.size(), t.operand});
+            jumps.push_back({line, t.operand});
         } else if (keeps_trailing_blanks(t.kind, t.operand) && !has_finding(line)) {
           const std::string_view kept = trim_blanks(whole);
           add(line, whole, offset(kept) + kept.size(), whole.size(), Diagnostic::kTrailingBlanksKept,
@@ -161,17 +160,21 @@ void Checker::check_compiled() {
     const std::string_view sought = near_form(jump.label);
     if (!labels_.count(sought) || has_finding(jump.line)) continue;
     const std::string_view whole = lines_[static_cast<std::size_t>(jump.line - 1)];
+    // The label's bytes in its line (an empty one stands at the end).
+    const std::size_t from =
+        jump.label.empty() ? whole.size() : static_cast<std::size_t>(jump.label.data() - whole.data());
+    const std::size_t to = from + jump.label.size();
     if (auto at = near_found.find(sought); at != near_found.end()) {
-      add(jump.line, whole, jump.from, jump.to, Diagnostic::kLabelTrailingBlanks,
+      add(jump.line, whole, from, to, Diagnostic::kLabelTrailingBlanks,
           "the compiled program does not find the label: line " + std::to_string(at->second.line) + " is " +
               quoted(at->second.text) + " and this GOTO seeks " + quoted("%" + std::string(jump.label)) +
               ", which match only with the trailing blanks dropped as vxi drops them");
     } else if (auto at = near_guarded.find(sought); at != near_guarded.end()) {
-      add(jump.line, whole, jump.from, jump.to, Diagnostic::kLabelInCondition,
+      add(jump.line, whole, from, to, Diagnostic::kLabelInCondition,
           "the compiled program does not find the label: " + quoted(at->second.text) + " of line " +
               std::to_string(at->second.line) + " stands behind an IF condition, whose record holds it");
     } else if (auto at = near_behind_end.find(sought); at != near_behind_end.end()) {
-      add(jump.line, whole, jump.from, jump.to, Diagnostic::kLabelBehindEnd,
+      add(jump.line, whole, from, to, Diagnostic::kLabelBehindEnd,
           "the compiled program does not find the label: " + quoted(at->second.text) + " of line " +
               std::to_string(at->second.line) + " stands behind END, where vxc stops compiling");
     }

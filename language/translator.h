@@ -18,7 +18,7 @@
 namespace vx {
 
 /// The kinds of statement error; the compiler reports and counts each.
-enum class StatementError {
+enum class StatementError : std::uint8_t {
   kUnknown,       // no keyword test holds
   kSyntax,        // a scan failed, or a bracket or quote is not where it must be
   kMissingValue,  // an operand that must not be empty is empty
@@ -29,7 +29,7 @@ std::string_view report_text(StatementError error);
 
 /// What one statement text translates into.
 struct Translation {
-  enum class Result {
+  enum class Result : std::uint8_t {
     kCodeRecord,   // `kind` with `operand` (not yet substituted)
     kLabelRecord,  // `operand` holds the label line
     kNothing,      // a comment, or nothing behind an IF condition
@@ -60,6 +60,7 @@ struct KeptTranslation {
   std::uint32_t operand_at = 0, operand_size = 0;
   std::uint32_t line_at = 0;  // Translation::line runs from here to the line's end
 };
+static_assert(sizeof(KeptTranslation) == 16, "kept for every line: as small as it can be");
 
 /// `translation` of `source_line` kept; nothing for a line of 4 GB or more.
 std::optional<KeptTranslation> keep_translation(const Translation& translation, std::string_view source_line);
