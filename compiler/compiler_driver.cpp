@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "checker/check_command.h"
 #include "common/environment.h"
@@ -59,7 +60,6 @@ int Compiler::run(std::string_view command_tail, std::string_view typed) {
   try {
     source_.open(input_name_, typed_);
     console_.keep_from_screen_file(source_.path());
-    reserve_for_source();
     console_.set_color(2, 0);
     console_.print_line("Found!");
     console_.set_color(7, 0);
@@ -120,6 +120,7 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   // A view into the source's buffer: it stays valid until the next read,
   // also for the fatal handler.
   std::string_view line;
+  reserve_for_source();
   while (source_.next_line(line)) {
     line_counter_ += 1;
     keep_line(line);
@@ -136,16 +137,29 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
 }
 
 // Room for the whole source at once: kept line by line in growing arrays,
-// each doubling would copy (and touch the memory of) all the lines before.
-// The line count is guessed from the size; an unknown size reserves
-// nothing, a longer source grows the arrays as usual.
+// each doubling would copy (and touch the memory of) all the text before.
+// The room is a wish: an unknown size, or memory that is not to be had,
+// leaves the arrays to grow as they go.
 void Compiler::reserve_for_source() {
   FileStamp stamp;
-  if (!source_.stamp(stamp) || stamp.size <= 0 || stamp.size > (std::int64_t{1} << 30)) return;
-  const auto size = static_cast<std::size_t>(stamp.size);
-  source_text_.reserve(size);
-  lines_.reserve(size / 16 + 16);
-  translated_.reserve(size / 16 + 16);
+  if (!source_.stamp(stamp) || stamp.size <= 0) return;
+  source_size_ = static_cast<std::uint64_t>(stamp.size);
+  try {
+    source_text_.reserve(static_cast<std::size_t>(source_size_));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// The lines' arrays get their room once the first lines tell how long a
+// line is: a file of a few long lines must not reserve room for many.
+void Compiler::reserve_for_lines() {
+  const std::uint64_t line_size = source_text_.size() / lines_.size() + 1;
+  const std::uint64_t lines = source_size_ / line_size * 9 / 8 + 16;
+  try {
+    lines_.reserve(static_cast<std::size_t>(lines));
+    translated_.reserve(static_cast<std::size_t>(lines));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void Compiler::keep_line(std::string_view line) {
@@ -160,6 +174,7 @@ void Compiler::keep_line(std::string_view line) {
     }
   }
   lines_.push_back(std::string_view(source_text_).substr(start));
+  if (lines_.size() == kLinesMeasured) reserve_for_lines();
 }
 
 // The lines behind END are neither compiled nor counted; the checker looks

@@ -3,6 +3,7 @@
 // summary and starts the linker on the result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,7 @@ class Compiler {
  private:
   bool compile_lines(CocFileWriter& writer);
   void reserve_for_source();
+  void reserve_for_lines();
   void keep_line(std::string_view line);
   void note_lines_behind_end();
   void report_findings();
@@ -67,6 +69,8 @@ class Compiler {
   // stderr once the last line was read.
   std::string source_text_;
   std::vector<std::string_view> lines_;
+  std::uint64_t source_size_ = 0;  // the file's size when it was opened
+  static constexpr std::size_t kLinesMeasured = 1024;  // for the room of the lines' arrays
   // The translation of each line compiled, for the checker.
   std::vector<KeptTranslation> translated_;
   TextInput source_;
