@@ -136,45 +136,19 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   return false;
 }
 
-// Room for the whole source at once: kept line by line in growing arrays,
-// each doubling would copy (and touch the memory of) all the text before.
-// The room is a wish: an unknown size, or memory that is not to be had,
-// leaves the arrays to grow as they go.
 void Compiler::reserve_for_source() {
   FileStamp stamp;
-  if (!source_.stamp(stamp) || stamp.size <= 0) return;
-  source_size_ = static_cast<std::uint64_t>(stamp.size);
-  try {
-    source_text_.reserve(static_cast<std::size_t>(source_size_));
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-// The lines' arrays get their room once the first lines tell how long a
-// line is: a file of a few long lines must not reserve room for many.
-void Compiler::reserve_for_lines() {
-  const std::uint64_t line_size = source_text_.size() / lines_.size() + 1;
-  const std::uint64_t lines = source_size_ / line_size * 9 / 8 + 16;
-  try {
-    lines_.reserve(static_cast<std::size_t>(lines));
-    translated_.reserve(static_cast<std::size_t>(lines));
-  } catch (const std::bad_alloc&) {
-  }
+  if (source_.stamp(stamp) && stamp.size > 0) lines_.expect_bytes(static_cast<std::uint64_t>(stamp.size));
 }
 
 void Compiler::keep_line(std::string_view line) {
-  const std::size_t start = source_text_.size();
-  const bool moves = source_text_.capacity() - start < line.size();
-  source_text_.append(line);
-  if (moves) {  // the text has moved: the views follow, each line behind the one before
-    std::size_t at = 0;
-    for (std::string_view& kept : lines_) {
-      kept = std::string_view(source_text_).substr(at, kept.size());
-      at += kept.size();
+  lines_.append(line);
+  if (lines_.size() == ScriptLines::kLinesMeasured) {
+    try {
+      translated_.reserve(lines_.expected_lines());
+    } catch (const std::bad_alloc&) {
     }
   }
-  lines_.push_back(std::string_view(source_text_).substr(start));
-  if (lines_.size() == kLinesMeasured) reserve_for_lines();
 }
 
 // The lines behind END are neither compiled nor counted; the checker looks
@@ -195,7 +169,7 @@ void Compiler::note_lines_behind_end() {
 // warnings about what the compiled program will do. The transcript on
 // stdout stays as it is.
 void Compiler::report_findings() {
-  const ScriptCheck check = check_script(lines_, Symbols::kLeftOut, translated_);
+  const ScriptCheck check = check_script(lines_.lines(), Symbols::kLeftOut, translated_);
   int errors = 0, warnings = 0;
   const std::string& shown = source_.path();  // the file as found, as vxi names it
   // The lines go out in blocks: stderr writes each piece it is given at once.

@@ -14,6 +14,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "language/coc_format.h"
+#include "language/script_check.h"
 
 namespace vx {
 
@@ -46,7 +47,6 @@ class Compiler {
  private:
   bool compile_lines(CocFileWriter& writer);
   void reserve_for_source();
-  void reserve_for_lines();
   void keep_line(std::string_view line);
   void note_lines_behind_end();
   void report_findings();
@@ -64,13 +64,9 @@ class Compiler {
   std::string_view current_line_;  // of the source line last read: what reports show
   Translation translation_;  // of that line; its storage is reused
   std::string end_line_;     // the END line, kept while the lines behind it are read
-  // Every line of the source, those behind END too, one after the other in
-  // source_text_ (lines_ views them): the script checker's findings go to
-  // stderr once the last line was read.
-  std::string source_text_;
-  std::vector<std::string_view> lines_;
-  std::uint64_t source_size_ = 0;  // the file's size when it was opened
-  static constexpr std::size_t kLinesMeasured = 1024;  // for the room of the lines' arrays
+  // Every line of the source, those behind END too: the script checker's
+  // findings go to stderr once the last line was read.
+  ScriptLines lines_;
   // The translation of each line compiled, for the checker.
   std::vector<KeptTranslation> translated_;
   TextInput source_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "core/display_text.h"
 #include "language/diagnostic_reference.h"
@@ -30,6 +31,36 @@ ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbol
 ScriptCheck check_script(const std::vector<std::string>& lines, Symbols symbols) {
   const std::vector<std::string_view> views(lines.begin(), lines.end());
   return check_script(views, symbols);
+}
+
+void ScriptLines::expect_bytes(std::uint64_t bytes) {
+  expected_bytes_ = bytes;
+  try {
+    text_.reserve(static_cast<std::size_t>(bytes));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ScriptLines::append(std::string_view line) {
+  const std::size_t start = text_.size();
+  const bool moves = text_.capacity() - start < line.size();
+  text_.append(line);
+  if (moves) {  // the text has moved: the views follow, each line behind the one before
+    std::size_t at = 0;
+    for (std::string_view& kept : lines_) {
+      kept = std::string_view(text_).substr(at, kept.size());
+      at += kept.size();
+    }
+  }
+  lines_.push_back(std::string_view(text_).substr(start));
+  if (lines_.size() == kLinesMeasured && expected_bytes_ > 0) {
+    const std::uint64_t line_size = text_.size() / lines_.size() + 1;
+    try {
+      lines_.reserve(static_cast<std::size_t>(expected_bytes_ / line_size * 9 / 8 + 16));
+      expected_lines_ = lines_.capacity();
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 namespace check {

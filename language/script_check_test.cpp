@@ -351,6 +351,26 @@ TEST(ScriptCheck, TheCompilersCheckFindsTheSame) {
   }
 }
 
+// The lines come back as appended, whatever room was expected: none (a
+// FIFO), too little (a file that grew while it was read), enough.
+TEST(ScriptLines, KeepEveryLineAsAppended) {
+  std::vector<std::string> appended;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    appended.push_back(i % 7 == 0 ? "" : "ECHOLN line " + std::to_string(i) + std::string(i % 50, 'x'));
+    bytes += appended.back().size() + 1;
+  }
+  for (const std::uint64_t expected : {std::uint64_t{0}, bytes / 10, bytes}) {
+    SCOPED_TRACE(expected);
+    ScriptLines lines;
+    if (expected > 0) lines.expect_bytes(expected);
+    for (const std::string& line : appended) lines.append(line);
+    ASSERT_EQ(lines.size(), appended.size());
+    for (std::size_t i = 0; i < appended.size(); ++i) ASSERT_EQ(lines.lines()[i], appended[i]) << i;
+    EXPECT_EQ(lines.expected_lines() > 0, expected > 0);
+  }
+}
+
 // The bundled examples are correct scripts.
 TEST(ScriptCheck, ExamplesGiveNothing) {
   for (const char* name : {"hello", "count", "colors", "menu"}) {
