@@ -184,8 +184,7 @@ std::string_view behind_conditions(std::string_view text) {
 Checker::Checker(std::span<const std::string_view> lines, Symbols symbols,
                  std::span<const KeptTranslation> translated)
     : lines_(lines), translated_(translated), gathers_symbols_(symbols == Symbols::kGathered),
-      reached_(lines.size(), 0),
-      marks_(lines.size() + 1, 0) {}
+      reached_(lines.size(), 0), marks_(lines.size() + 1, 0) {}
 
 ScriptCheck Checker::run() {
   gather();

@@ -194,7 +194,8 @@ void Checker::print(const Statement& s, const StatementInfo& row) {
         !intended_.count(name)) {
       symbol(ScriptSymbol::Kind::kVariable, s, length + 3, name, false);
       add(s, length + 2, s.size() + 1, Diagnostic::kIgnoredText,
-          keyword + " takes [" + std::string(name) + "] as a variable, which no DEC declares: the line prints nothing, and " +
+          keyword + " takes [" + std::string(name) +
+              "] as a variable, which no DEC declares: the line prints nothing, and " +
               quoted(trim_blanks(s.from(close + 1))) + " behind it is ignored");
       return;
     }
@@ -271,8 +272,8 @@ void Checker::declaration(const Statement& s) {
               std::string(key) + "] and every later declaration is lost");
     } else if (is_builtin(name)) {
       add(s, open + 1, close, Diagnostic::kDeclaredTwice,
-          "[" + std::string(key) + "] is a built-in variable: this DEC takes another slot of that name, which no statement "
-          "ever finds");
+          "[" + std::string(key) +
+              "] is a built-in variable: this DEC takes another slot of that name, which no statement ever finds");
     } else if (auto first = first_declared_.find(key); first != first_declared_.end() && first->second != s.line) {
       add(s, open + 1, close, Diagnostic::kDeclaredTwice,
           "[" + std::string(key) + "] is declared on line " + std::to_string(first->second) +
@@ -396,7 +397,8 @@ void Checker::check_value(const Statement& s, const StatementInfo& row, int from
   const float x = to_number(text);
   if (!is_number_text(text)) {
     add(s, from, to, Diagnostic::kNotANumber,
-        keyword + " takes a number, " + wanted() + ": found " + quoted(text) + ", which counts as " + written_number(x));
+        keyword + " takes a number, " + wanted() + ": found " + quoted(text) + ", which counts as " +
+            written_number(x));
     return;
   }
   if (x <= range.ignored_at_most) {
