@@ -181,6 +181,28 @@ std::string_view behind_conditions(std::string_view text) {
   return text;
 }
 
+namespace {
+// Stably sorted (what was found at one place keeps the order it was found
+// in). They come as a few runs in order, one for each look at the script
+// (vxi's reading, vxc's, the unreached lines): the runs are merged rather
+// than everything sorted anew.
+template <class T, class Less>
+void put_in_order(std::vector<T>& items, Less less) {
+  constexpr std::size_t kMostRunsMerged = 16;
+  std::vector<std::size_t> run_ends;
+  for (std::size_t i = 1; i < items.size() && run_ends.size() <= kMostRunsMerged; ++i)
+    if (less(items[i], items[i - 1])) run_ends.push_back(i);
+  if (run_ends.size() > kMostRunsMerged) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  run_ends.push_back(items.size());
+  for (std::size_t k = 1; k < run_ends.size(); ++k)
+    std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(run_ends[k - 1]),
+                       items.begin() + static_cast<std::ptrdiff_t>(run_ends[k]), less);
+}
+}  // namespace
+
 Checker::Checker(std::span<const std::string_view> lines, Symbols symbols,
                  std::span<const KeptTranslation> translated)
     : lines_(lines), translated_(translated), gathers_symbols_(symbols == Symbols::kGathered),
@@ -224,15 +246,11 @@ ScriptCheck Checker::run() {
         std::move(message));
     i = last;
   }
-  // Most come in line order already; the sort (stable: the findings of one
-  // place keep the order they were found in) only where they do not.
   const auto in_order = [](const auto& a, const auto& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   };
-  if (!std::is_sorted(result_.findings.begin(), result_.findings.end(), in_order))
-    std::stable_sort(result_.findings.begin(), result_.findings.end(), in_order);
-  if (!std::is_sorted(result_.symbols.begin(), result_.symbols.end(), in_order))
-    std::stable_sort(result_.symbols.begin(), result_.symbols.end(), in_order);
+  put_in_order(result_.findings, in_order);
+  put_in_order(result_.symbols, in_order);
   return std::move(result_);
 }
 
