@@ -319,6 +319,11 @@ function scriptName() {
 
 // Runs `text` with vxi in the terminal; resolves with {status, stopped}.
 async function runScript(text = editor.text(), name = scriptName()) {
+  // The worker starts the program first; the terminal is made ready while
+  // it runs (the program's output comes after this).
+  const ended = startRun({
+    program: 'vxi', args: [name], terminal: true, files: { [name]: encoder.encode(text) },
+  });
   term.reset();
   $('messages').textContent = '';
   term.focus();
@@ -326,9 +331,7 @@ async function runScript(text = editor.text(), name = scriptName()) {
   const frame = $('terminal-frame').getBoundingClientRect();
   if (frame.top < 0 || frame.top > window.innerHeight * 0.6) $('terminal-pane').scrollIntoView({ block: 'start' });
   setStatus(`vxi ${name}`);
-  const result = await startRun({
-    program: 'vxi', args: [name], terminal: true, files: { [name]: encoder.encode(text) },
-  });
+  const result = await ended;
   if (!result.stopped) setStatus(`vxi ended, exit status ${result.status}`);
   return { status: result.status, stopped: result.stopped };
 }

@@ -77,6 +77,7 @@ function pageDevice(FS, name, major, send) {
 }
 
 const decoder = new TextDecoder();
+const encoder = new TextEncoder();
 
 function sendOut(bytes) {
   unackedBytes += bytes.length;
@@ -84,22 +85,28 @@ function sendOut(bytes) {
   postMessage({ type: 'out', bytes }, [bytes.buffer]);
 }
 
-// Standard output and error to the page, the run's files and environment.
-function setUp(mod, run) {
+// Standard output and error to `sendOut` and `sendErr`, the working
+// folder: all that a run needs before its files are known.
+function setUp(mod, sendOut, sendErr) {
   const FS = mod.FS;
   FS.init();
   const out = pageDevice(FS, 'page_out', 64, sendOut);
-  const err = pageDevice(FS, 'page_err', 65, (bytes) => postMessage({ type: 'err', text: decoder.decode(bytes) }));
+  const err = pageDevice(FS, 'page_err', 65, sendErr);
   FS.close(FS.streams[1]);
   FS.open(out, 'w');  // takes the lowest free descriptor: 1
   FS.close(FS.streams[2]);
   FS.open(err, 'w');  // 2
   FS.mkdirTree('/work');
   FS.chdir('/work');  // relative names of files are in here
+}
+
+// The run's files (relative names are in /work), its environment and
+// the screen file.
+function addRun(mod, run) {
   for (const [path, bytes] of Object.entries(run.files)) {
     const slash = path.lastIndexOf('/');
-    if (slash > 0) FS.mkdirTree(path.slice(0, slash));
-    FS.writeFile(path, new Uint8Array(bytes));
+    if (slash > 0) mod.FS.mkdirTree(path.slice(0, slash));
+    mod.FS.writeFile(path, new Uint8Array(bytes));
   }
   Object.assign(mod.ENV, run.env, { VX_SCREEN: '/tmp/vx.screen' });
 }
@@ -108,28 +115,57 @@ function readText(FS, path) {
   try { return decoder.decode(FS.readFile(path)); } catch (e) { return null; }
 }
 
-// The module instantiated from the page's compiled one (or fetched and
-// compiled here when the page could not compile it), its runtime set up
-// once the run's files are known.
+// A module instantiated from the page's compiled one (or fetched and
+// compiled here when the page could not compile it), with `vxHost` as its
+// page side; `prepare(m)` runs before its runtime starts.
+function instantiate(compiled, vxHost, prepare) {
+  return createVorlix({
+    vxHost,
+    noInitialRun: true,
+    instantiateWasm: compiled ? (imports, done) => {
+      WebAssembly.instantiate(compiled, imports).then((made) => done(made, compiled));
+      return {};
+    } : undefined,
+    preRun: [prepare],
+  });
+}
+
+// A run of the interpreter in an instance of its own, thrown away after:
+// the worker's first run of the module's JavaScript side and of the calls
+// between it and the module costs a multiple of the later ones, and this one
+// is made before Run is pressed. Its output goes nowhere, its input is empty.
+async function warmUp(compiled) {
+  const idleHost = {
+    terminal: true, keyReady: () => true, readKey: () => -1, waitKey: async () => true,
+    outputFull: () => false, waitOutput: async () => {},
+  };
+  const warmRun = { files: { 'warm.vx': encoder.encode(kWarmUpScript) }, env: {} };
+  try {
+    const mod = await instantiate(compiled, idleHost, (m) => { setUp(m, () => {}, () => {}); addRun(m, warmRun); });
+    await mod.ccall('vx_web_run', 'number', ['string', 'string'], ['vxi', 'warm.vx'], { async: true });
+  } catch (e) { /* a run of the page's own goes on as without it */ }
+}
+const kWarmUpScript = 'DEC [i]\nCALCVAR [i]=\'0\'+\'0\'\n%loop\nECHOLN [i]\nCALCVAR [i]=[i]+\'1\'\nIF NOT [i]=\' 20\' GOTO loop\nEND\n';
+
+// The run's module, instantiated once the worker is warm; its runtime waits
+// (Emscripten's run dependencies) for the run's files, so the module is
+// ready before Run is pressed.
 let runArrived;
 const runMessage = new Promise((resolve) => { runArrived = resolve; });
 let moduleArrived;
 const compiledModule = new Promise((resolve) => { moduleArrived = resolve; });
 
-const instance = compiledModule.then((compiled) => createVorlix({
-  vxHost: host,
-  noInitialRun: true,
-  instantiateWasm: compiled ? (imports, done) => {
-    WebAssembly.instantiate(compiled, imports).then((made) => done(made, compiled));
-    return {};
-  } : undefined,
-  preRun: [(m) => {
-    // The runtime waits here for the run's files (Emscripten's run
-    // dependencies), so the module is ready before Run is pressed.
+const instance = compiledModule.then(async (compiled) => {
+  await warmUp(compiled);
+  return instantiate(compiled, host, (m) => {
+    setUp(m, sendOut, (bytes) => postMessage({ type: 'err', text: decoder.decode(bytes) }));
     m.addRunDependency('run');
-    runMessage.then((run) => { setUp(m, run); m.removeRunDependency('run'); });
-  }],
-}));
+    runMessage.then((run) => {
+      addRun(m, run);
+      m.removeRunDependency('run');
+    });
+  });
+});
 compiledModule.then(() => postMessage({ type: 'ready' }));
 
 async function start(run) {
