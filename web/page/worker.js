@@ -1,63 +1,154 @@
 // The worker that runs one program of the bundle for the page, one run per
 // worker: the page ends a run at once by ending its worker (Stop). The page
-// makes the worker before it is needed and hands it the compiled module, so
-// that a run only instantiates it.
+// makes the worker before it is needed and hands it the compiled module; the
+// worker warms up and instantiates it, so that a run only starts it.
 //
-// From the page: {type: "module", module} (the compiled WebAssembly module)
-// first, {type: "run", program, args, terminal, files, env, collect} once,
-// then {type: "keys", bytes} for every key typed and {type: "ack", bytes,
-// messages} for output the page has shown. To the page: {type: "ready"}
-// once the module is instantiated, {type: "out", bytes} (what the program
-// writes to its terminal or pipe, unsigned bytes), {type: "err", text} (its
-// diagnostics), {type: "wait", timeout} when it starts waiting for a key
-// (-1: without limit) and {type: "wait", timeout: null} when it goes on,
-// {type: "exit", status, screen, files} at its end.
+// Of the bundle's two builds the page picks one: vorlix.js, whose waits give
+// the worker back to the browser (Asyncify), or, where the page is
+// cross-origin isolated, vorlix-blocking.js, whose waits block the worker on
+// memory shared with the page (Atomics.wait).
+//
+// From the page: {type: "module", module, script, shared} (the compiled
+// WebAssembly module, the script of its build, and for the blocking build
+// the shared memory's {buffer, slot, ringOffset, ringSize}) first, {type:
+// "run", program, args, terminal, files, env, collect} once; then, for the
+// other build, {type: "keys", bytes} for every key typed and {type: "ack",
+// bytes, messages} for output the page has shown (with shared memory the page
+// writes both there). To the page: {type: "ready"} once the module is there,
+// {type: "out", bytes} (what the program writes to its terminal or pipe,
+// unsigned bytes), {type: "err", text} (its diagnostics), {type: "wait",
+// timeout} when it starts waiting for a key (-1: without limit) and {type:
+// "wait", timeout: null} when it goes on, {type: "room"} when it has read
+// keys from a ring the page had filled, {type: "exit", status, screen,
+// files} at its end.
 'use strict';
-importScripts('vorlix.js');
 
-const keys = [];      // key bytes typed and not yet read
-let wake = null;      // ends the current wait for a key
 let terminal = true;  // output to the page's terminal, keys from it
 
 // Output sent and not yet shown by the page. A program that writes more
 // than kHighBytes ahead of the page (or in more than kHighMessages writes)
 // waits at its next write until the page is down to kLowBytes: the page's
-// memory stays bounded however fast a program prints.
+// memory stays bounded however fast a program prints. Counts wrap at 2^32,
+// as the page's shared ones do.
 const kHighBytes = 256 * 1024, kLowBytes = 64 * 1024, kHighMessages = 2000;
-let unackedBytes = 0, unackedMessages = 0;
-let drained = null;   // ends the current wait for the page
+let sentBytes = 0, sentMessages = 0;
 
-// What the browser host (common/terminal_web.cpp) asks of the page.
+// The keys typed and the output shown, as the page tells them by message.
+function messageChannel() {
+  let keys = [];        // key bytes typed, read up to keys[next]
+  let next = 0;
+  let wake = null;      // ends the current wait for a key
+  let drained = null;   // ends the current wait for the page
+  let shownBytes = 0, shownMessages = 0;
+  const channel = {
+    keyReady: () => next < keys.length,
+    readKey() {
+      if (next === keys.length) return -1;
+      const byte = keys[next++];
+      if (next === keys.length) {
+        keys = [];
+        next = 0;
+      }
+      return byte;
+    },
+    waitKey: (timeoutMs) => new Promise((resolve) => {
+      let timer = null;
+      const done = (gotKey) => {
+        if (timer !== null) clearTimeout(timer);
+        wake = null;
+        resolve(gotKey);
+      };
+      wake = () => done(true);
+      if (timeoutMs >= 0) timer = setTimeout(() => done(false), timeoutMs);
+    }),
+    shown: () => [shownBytes, shownMessages],
+    waitShown: () => new Promise((resolve) => { drained = resolve; }),
+    // The page's messages.
+    typed(bytes) {
+      for (const byte of bytes) keys.push(byte);
+      if (wake) wake();
+    },
+    acknowledged(bytes, messages) {
+      shownBytes = (shownBytes + bytes) | 0;
+      shownMessages = (shownMessages + messages) | 0;
+      if (drained && !behind(kLowBytes, kHighMessages / 4)) {
+        const go = drained;
+        drained = null;
+        go();
+      }
+    },
+  };
+  return channel;
+}
+
+// The keys typed and the output shown in memory shared with the page: the
+// page puts the key bytes into a ring and counts them (slot.typed), counts
+// the bytes and writes it has shown (slot.shownBytes, slot.shownMessages)
+// and every answer (slot.answers); the worker counts the keys it took
+// (slot.taken) and waits on the page's counts where it is.
+function sharedChannel({ buffer, slot, ringOffset, ringSize }) {
+  const words = new Int32Array(buffer, 0, ringOffset / 4);
+  const ring = new Uint8Array(buffer, ringOffset, ringSize);
+  let taken = 0;
+  const typed = () => Atomics.load(words, slot.typed);
+  return {
+    keyReady: () => typed() !== taken,
+    readKey() {
+      if (typed() === taken) return -1;
+      const byte = ring[taken & (ringSize - 1)];
+      taken = (taken + 1) | 0;
+      Atomics.store(words, slot.taken, taken);
+      if (Atomics.exchange(words, slot.wantsRoom, 0)) postMessage({ type: 'room' });
+      return byte;
+    },
+    waitKey(timeoutMs) {
+      Atomics.wait(words, slot.typed, taken, timeoutMs < 0 ? Infinity : timeoutMs);
+      return typed() !== taken;
+    },
+    shown: () => [Atomics.load(words, slot.shownBytes), Atomics.load(words, slot.shownMessages)],
+    waitShown() {
+      for (;;) {
+        const answers = Atomics.load(words, slot.answers);
+        if (!behind(kLowBytes, kHighMessages / 4)) return;
+        Atomics.wait(words, slot.answers, answers);
+      }
+    },
+  };
+}
+
+let channel = messageChannel();
+
+// Whether more than `bytes` or `messages` of the output are not shown yet.
+function behind(bytes, messages) {
+  const [shownBytes, shownMessages] = channel.shown();
+  return ((sentBytes - shownBytes) | 0) > bytes || ((sentMessages - shownMessages) | 0) > messages;
+}
+
+// Says to the page that the program waits for a key (up to `timeoutMs`)
+// and that it goes on: the page tells a wait for the person from the short
+// ones within a key sequence.
+function waitingForKey(timeoutMs, wait) {
+  postMessage({ type: 'wait', timeout: timeoutMs });
+  const goOn = (gotKey) => {
+    postMessage({ type: 'wait', timeout: null });
+    return gotKey;
+  };
+  const got = wait();
+  return got instanceof Promise ? got.then(goOn) : goOn(got);
+}
+
+// What the browser host (common/terminal_web.cpp) asks of the page: the
+// waits return promises for the Asyncify build, their results for the
+// blocking one.
 const host = {
   get terminal() { return terminal; },
   // Without the terminal the input is empty: a read meets its end at once.
-  keyReady: () => !terminal || keys.length > 0,
-  readKey: () => (keys.length ? keys.shift() : -1),
-  waitKey: (timeoutMs) => new Promise((resolve) => {
-    let timer = null;
-    const done = (gotKey) => {
-      if (timer !== null) clearTimeout(timer);
-      wake = null;
-      postMessage({ type: 'wait', timeout: null });
-      resolve(gotKey);
-    };
-    wake = () => done(true);
-    if (timeoutMs >= 0) timer = setTimeout(() => done(false), timeoutMs);
-    postMessage({ type: 'wait', timeout: timeoutMs });
-  }),
-  outputFull: () => unackedBytes > kHighBytes || unackedMessages > kHighMessages,
-  waitOutput: () => new Promise((resolve) => { drained = resolve; }),
+  keyReady: () => !terminal || channel.keyReady(),
+  readKey: () => (terminal ? channel.readKey() : -1),
+  waitKey: (timeoutMs) => waitingForKey(timeoutMs, () => channel.waitKey(timeoutMs)),
+  outputFull: () => behind(kHighBytes, kHighMessages),
+  waitOutput: () => channel.waitShown(),
 };
-
-function acknowledged(bytes, messages) {
-  unackedBytes -= bytes;
-  unackedMessages -= messages;
-  if (drained && unackedBytes <= kLowBytes && unackedMessages <= kHighMessages / 4) {
-    const go = drained;
-    drained = null;
-    go();
-  }
-}
 
 // A device whose writes go to the page as they are written. The file
 // system hands the bytes over as a view of signed bytes; the page gets
@@ -80,8 +171,8 @@ const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 
 function sendOut(bytes) {
-  unackedBytes += bytes.length;
-  unackedMessages++;
+  sentBytes = (sentBytes + bytes.length) | 0;
+  sentMessages = (sentMessages + 1) | 0;
   postMessage({ type: 'out', bytes }, [bytes.buffer]);
 }
 
@@ -136,13 +227,13 @@ function instantiate(compiled, vxHost, prepare) {
 // is made before Run is pressed. Its output goes nowhere, its input is empty.
 async function warmUp(compiled) {
   const idleHost = {
-    terminal: true, keyReady: () => true, readKey: () => -1, waitKey: async () => true,
-    outputFull: () => false, waitOutput: async () => {},
+    terminal: true, keyReady: () => true, readKey: () => -1, waitKey: () => true,
+    outputFull: () => false, waitOutput: () => {},
   };
   const warmRun = { files: { 'warm.vx': encoder.encode(kWarmUpScript) }, env: {} };
   try {
     const mod = await instantiate(compiled, idleHost, (m) => { setUp(m, () => {}, () => {}); addRun(m, warmRun); });
-    await mod.ccall('vx_web_run', 'number', ['string', 'string'], ['vxi', 'warm.vx'], { async: true });
+    await startProgram(mod, 'vxi', ['warm.vx']);
   } catch (e) { /* a run of the page's own goes on as without it */ }
 }
 const kWarmUpScript = 'DEC [i]\nCALCVAR [i]=\'0\'+\'0\'\n%loop\nECHOLN [i]\nCALCVAR [i]=[i]+\'1\'\nIF NOT [i]=\' 20\' GOTO loop\nEND\n';
@@ -168,12 +259,18 @@ const instance = compiledModule.then(async (compiled) => {
 });
 compiledModule.then(() => postMessage({ type: 'ready' }));
 
+// Runs `program` with `args`; its exit status (a promise of it for the
+// Asyncify build).
+let asyncify = true;
+function startProgram(mod, program, args) {
+  return mod.ccall('vx_web_run', 'number', ['string', 'string'], [program, args.join('\n')], { async: asyncify });
+}
+
 async function start(run) {
   terminal = run.terminal;
   runArrived(run);
   const mod = await instance;
-  const status = await mod.ccall('vx_web_run', 'number', ['string', 'string'],
-    [run.program, run.args.join('\n')], { async: true });
+  const status = await startProgram(mod, run.program, run.args);
   const files = {};
   for (const path of run.collect || []) {
     try { files[path] = mod.FS.readFile(path); } catch (e) { /* not made */ }
@@ -184,11 +281,15 @@ async function start(run) {
 onmessage = (event) => {
   const message = event.data;
   if (message.type === 'keys') {
-    keys.push(...message.bytes);
-    if (wake) wake();
+    channel.typed(message.bytes);
   } else if (message.type === 'ack') {
-    acknowledged(message.bytes, message.messages);
+    channel.acknowledged(message.bytes, message.messages);
   } else if (message.type === 'module') {
+    importScripts(message.script);
+    if (message.shared) {
+      channel = sharedChannel(message.shared);
+      asyncify = false;
+    }
     moduleArrived(message.module || null);
   } else if (message.type === 'run') {
     start(message).catch((e) => {
