@@ -25,7 +25,7 @@ if (!binDir) {
 const loop = (n, body = '') => `DEC [i]\nCALCVAR [i]='0'+'0'\n%loop\n${body}CALCVAR [i]=[i]+'1'\nIF NOT [i]=' ${n}' GOTO loop\nEND\n`;
 const kJobs = [
   ['empty run', 'END\n', 9],
-  ['counting loop, 1,000,000 rounds', loop(1000000), 3],
+  ['counting loop, 1,000,000 rounds', loop(1000000), 5],
   ['20,000 lines of output', loop(20000, 'ECHOLN A line of output, forty characters\n'), 3],
 ];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

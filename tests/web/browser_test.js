@@ -230,7 +230,9 @@ const kExampleKeys = {
   ],
 };
 for (const name of fs.readdirSync(examplesDir).filter((n) => n.endsWith('.vx')).sort()) {
-  test(`example ${name} as natively`, () => samePageAndNative(example(name), name, kExampleKeys[name] || []));
+  for (const [bundle, pageOptions] of kBundles) {
+    test(`example ${name} as natively${bundle}`, () => samePageAndNative(example(name), name, kExampleKeys[name] || [], pageOptions));
+  }
 }
 
 for (const [bundle, pageOptions] of kBundles) {
@@ -369,7 +371,7 @@ test('a link with the script in its fragment opens it, and runs it with "run"', 
 
 // The executable downloaded from the page against what native vxc and vxlk
 // make from the same script, with the same runtime module.
-async function downloadTest(target, button) {
+async function downloadTest(target, button, pageOptions = {}) {
   const name = 'hello.vx';
   const script = example(name);
   const native = scratch(), downloads = scratch();
@@ -381,7 +383,7 @@ async function downloadTest(target, button) {
     execFileSync(path.join(binDir, 'vxc'), [name], { cwd: native, env, stdio: ['ignore', 'pipe', 'pipe'] });
     const made = fs.readFileSync(path.join(native, 'hello.exe'));
 
-    const page = await openPage();
+    const page = await openPage(site.url, pageOptions);
     try {
       const cdp = await page.createCDPSession();
       await cdp.send('Browser.setDownloadBehavior',
@@ -409,7 +411,10 @@ async function downloadTest(target, button) {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
 }
-test('Download for Linux: the executable native vxc and vxlk make, and it runs', () => downloadTest('linux', '#download-linux'));
+for (const [bundle, pageOptions] of kBundles) {
+  test(`Download for Linux: the executable native vxc and vxlk make, and it runs${bundle}`,
+    () => downloadTest('linux', '#download-linux', pageOptions));
+}
 test(`Download for Windows: what native vxc and vxlk make with the ${kServed[`/${kWindowsModule}`] ? 'stand-in' : 'Windows'} module`,
   () => downloadTest('windows', '#download-windows'));
 
@@ -746,8 +751,8 @@ test('at 390 px the page needs no sideways scrolling and the terminal fits the w
 
 // ---- the editor ----
 
-test('the editor numbers lines, highlights keywords, marks a mistake at its line as it is typed', async () => {
-  const page = await openPage();
+for (const [bundle, pageOptions] of kBundles) test(`the editor numbers lines, highlights keywords, marks a mistake at its line as it is typed${bundle}`, async () => {
+  const page = await openPage(site.url, pageOptions);
   try {
     await page.evaluate(() => window.vorlix.setScript('ECHOLN fine\n', 'marks.vx'));
     const [numbers, keyword] = await page.evaluate(() => [
