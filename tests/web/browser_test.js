@@ -711,8 +711,8 @@ test('Tab leaves the terminal, Ctrl-Enter runs, Escape stops', async () => {
   }
 });
 
-test('Escape typed into the terminal while the program waits for a key goes to it; elsewhere it stops the run', async () => {
-  const page = await openPage();
+for (const [bundle, pageOptions] of kBundles) test(`Escape typed into the terminal while the program waits for a key goes to it; elsewhere it stops the run${bundle}`, async () => {
+  const page = await openPage(site.url, pageOptions);
   try {
     const ended = page.evaluate(() => window.vorlix.run('DEC [a]\nECHOLN Name:\nINPUT [a]\nEND\n', 'wait.vx'));
     ended.catch(() => {});
