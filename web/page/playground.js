@@ -3,7 +3,7 @@
 // the draft kept in the browser, and window.vorlix for embedding and
 // testing. Every run is a worker of its own (worker.js) that runs one
 // program of the bundle; the page compiles the bundle's module once and
-// keeps workers ready, so that a run only instantiates it.
+// keeps workers ready with it instantiated, so that a run only starts it.
 import { Terminal } from '@xterm/xterm';
 import { keywords } from 'vx-reference';
 import { createEditor, referenceEntry, textLength } from './editor.js';
