@@ -130,10 +130,11 @@ void Interpreter::report_on_stderr(RunEvent event) {
 const ScriptCheck& Interpreter::script_check() {
   const char* text = script_.line_count() > 0 ? script_.line(0).data() : nullptr;
   if (text != checked_text_ || script_.line_count() != checked_lines_ || !checked_text_) {
-    std::vector<std::string> lines;
+    // Only the findings are reported: no symbols, no copy of the lines.
+    std::vector<std::string_view> lines;
     lines.reserve(script_.line_count());
-    for (std::size_t i = 0; i < script_.line_count(); ++i) lines.emplace_back(script_.line(i));
-    check_ = check_script(lines);
+    for (std::size_t i = 0; i < script_.line_count(); ++i) lines.push_back(script_.line(i));
+    check_ = check_script(lines, Symbols::kLeftOut);
     checked_text_ = text;
     checked_lines_ = script_.line_count();
   }
