@@ -41,12 +41,6 @@ void VariableTable::set_builtin(int slot, std::string_view name, std::string_vie
   set_value(slot, value);
 }
 
-void VariableTable::make_deferred_copy() {
-  if (deferred_slot_ == kNotFound) return;
-  deferred_copy_->assign(value(deferred_slot_));
-  drop_deferred_copy();
-}
-
 // After a rename (rare: the built-ins at start-up) the index is made anew.
 void VariableTable::index_names() {
   first_slot_.clear();
@@ -57,18 +51,18 @@ void VariableTable::index_names() {
 // Any number other than the whole ones that set_number keeps has its text
 // rounded to 7 digits: that text is what to_number reads, when asked.
 void VariableTable::set_number_text(Slot& s, float x) {
-  number_text(x, s.value);
+  number_text(x, s.value.replace());
   changed(s);
   ++s.rewrites;
 }
 
 void VariableTable::parse_number(const Slot& s) {
-  s.number = to_number(s.value);
+  s.number = to_number(s.value.str());
   s.number_known = true;
 }
 
 void VariableTable::write_text(const Slot& s) {
-  number_text(s.number, s.value);
+  number_text(s.number, s.value.replace());
   s.text_behind = false;
   ++s.rewrites;
 }

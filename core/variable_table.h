@@ -4,7 +4,9 @@
 // Beside each value the table keeps a count of its writes and, where it is
 // known, the value as a number (to_number of the text), so that statements
 // carried out again and again neither compare nor parse what has not changed;
-// a counter's text is written only when someone reads it.
+// a counter's text is written only when someone reads it. Values share
+// their characters (SharedText): a value copied from slot to slot costs a
+// count, and its characters are copied only when one of the slots writes.
 #pragma once
 
 #include <array>
@@ -14,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "core/shared_text.h"
 
 namespace vx {
 
@@ -58,7 +62,7 @@ class VariableTable {
   const std::string& value(int slot) const {
     const Slot& s = slots_[slot];
     if (s.text_behind) write_text(s);
-    return s.value;
+    return s.value.str();
   }
   int next_free() const { return next_free_; }
 
@@ -70,31 +74,25 @@ class VariableTable {
   /// unchanged, every text read from the slot since then begins its text now.
   std::uint32_t rewrites(int slot) const { return slots_[slot].rewrites; }
 
-  /// From now until the slot's value is next written, `copy` stands for a
-  /// copy of it that is made only then (just before that write), or at
-  /// make_deferred_copy. One such copy at a time: an earlier one is dropped,
-  /// unmade. `copy` must outlive the deferral.
-  void defer_copy(int slot, std::string& copy) {
-    drop_deferred_copy();
-    slots_[slot].copy_deferred = true;
-    deferred_slot_ = slot;
-    deferred_copy_ = &copy;
-  }
-  /// The deferred copy is made now (nothing when there is none).
-  [[gnu::noinline]] void make_deferred_copy();
-  /// The deferred copy is not wanted any more.
-  void drop_deferred_copy() {
-    if (deferred_slot_ == kNotFound) return;
-    slots_[deferred_slot_].copy_deferred = false;
-    deferred_slot_ = kNotFound;
-    deferred_copy_ = nullptr;
+  /// The value, its characters shared: a copy of it keeps this value
+  /// whatever is written to the slot later.
+  const SharedText& shared_value(int slot) const {
+    const Slot& s = slots_[slot];
+    if (s.text_behind) write_text(s);
+    return s.value;
   }
 
   /// The value becomes `text`.
   void set_value(int slot, std::string_view text) {
     Slot& s = slots_[slot];
-    if (s.copy_deferred) [[unlikely]] make_deferred_copy();
     s.value.assign(text);
+    changed(s);
+    ++s.rewrites;
+  }
+  /// The value becomes `text`, its characters shared, not copied.
+  void set_value(int slot, const SharedText& text) {
+    Slot& s = slots_[slot];
+    s.value = text;
     changed(s);
     ++s.rewrites;
   }
@@ -105,7 +103,6 @@ class VariableTable {
   /// `text` is appended to the value.
   void append_value(int slot, std::string_view text) {
     Slot& s = slots_[slot];
-    if (s.copy_deferred) [[unlikely]] make_deferred_copy();
     if (s.text_behind) write_text(s);
     s.value.append(text);
     changed(s);
@@ -115,7 +112,6 @@ class VariableTable {
   /// as that number exactly, is written when it is first read.
   void set_number(int slot, float x) {
     Slot& s = slots_[slot];
-    if (s.copy_deferred) [[unlikely]] make_deferred_copy();
     if (x > -1e7f && x < 1e7f && static_cast<float>(static_cast<long>(x)) == x) {
       s.number = x + 0.0f;  // -0 is written " 0", which reads as +0
       s.number_known = s.whole = s.text_behind = true;
@@ -129,7 +125,7 @@ class VariableTable {
   /// shorter path while x is kept as the number.
   void set_whole_number(int slot, float x) {
     Slot& s = slots_[slot];
-    if (s.copy_deferred || !(std::fabs(x) < 1e7f)) [[unlikely]] {
+    if (!(std::fabs(x) < 1e7f)) [[unlikely]] {
       set_number(slot, x);
       return;
     }
@@ -156,13 +152,12 @@ class VariableTable {
  private:
   struct Slot {
     std::string name;
-    mutable std::string value;
+    mutable SharedText value;
     std::uint32_t version = 0;
     mutable std::uint32_t rewrites = 0;
     mutable bool number_known = true;  // `number` is to_number(value); "" is 0
     bool whole = false;                // see whole_number
     mutable bool text_behind = false;  // `value` is yet to be written from `number`
-    bool copy_deferred = false;        // see defer_copy
     mutable float number = 0;
   };
   static void changed(Slot& s) {
@@ -185,8 +180,6 @@ class VariableTable {
   std::array<Slot, kSlots> slots_;
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> first_slot_;
   int next_free_ = kFirstFree;
-  int deferred_slot_ = kNotFound;  // see defer_copy
-  std::string* deferred_copy_ = nullptr;
   std::uint32_t names_written_ = 0;  // by declare_variable and set_builtin
   std::uint32_t renames_ = 0;        // by set_builtin
 };

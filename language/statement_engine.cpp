@@ -351,22 +351,12 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
   DecodedOperand& source = operands[1];
   switch (source.form) {
     case Form::kVariable: {
-      // The working value is the source's value; while the target holds
-      // it unchanged, it is not copied a second time (see defer_copy).
-      const int slot = slot_of(s, source);
-      const int target = slot_of(s, operands[0]);
-      if (slot == VariableTable::kNotFound) {
-        if (target == VariableTable::kNotFound) break;
-        variables_.make_deferred_copy();
-        variables_.set_value(target, value_buffer_);
-      } else if (target == VariableTable::kNotFound) {
-        variables_.drop_deferred_copy();
-        value_buffer_ = variables_.value(slot);
-      } else {
-        variables_.drop_deferred_copy();
-        variables_.set_value(target, variables_.value(slot));
-        variables_.defer_copy(target, value_buffer_);
-      }
+      // The working value is the source's value, when it is declared; the
+      // target shares its characters.
+      if (const int slot = slot_of(s, source); slot != VariableTable::kNotFound)
+        let_value_ = variables_.shared_value(slot);
+      if (const int target = slot_of(s, operands[0]); target != VariableTable::kNotFound)
+        variables_.set_value(target, let_value_);
       break;
     }
     case Form::kLiteral: {

@@ -173,8 +173,6 @@ class StatementEngine {
   /// console told after.
   StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
                   CommandRunner run_command = {});
-  /// The table no longer defers a copy into this engine's LET value.
-  ~StatementEngine() { variables_.drop_deferred_copy(); }
   StatementEngine(const StatementEngine&) = delete;
   StatementEngine& operator=(const StatementEngine&) = delete;
 
@@ -302,7 +300,7 @@ class StatementEngine {
   // (kNotFound: none): appended to since, only its new end is copied.
   int comparison_slot_ = VariableTable::kNotFound;
   std::uint32_t comparison_rewrites_ = 0;
-  std::string value_buffer_;       // LET
+  SharedText let_value_;           // LET
   std::string text_accumulator_;   // LINKVAR
   float accumulator_ = 0;          // CALCVAR
   float operand_value_ = 0;        // CALCVAR

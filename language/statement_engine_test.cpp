@@ -356,6 +356,16 @@ TEST(StatementEngine, Variables) {
        "LET [b] [zz]", {"[a]", "[b]"}, {"next", "4 | 2"}},
       {"a copy onto itself", {"DEC [a]", "LET [a] s", "LET [a] [a]", "LET [a] t"}, "LET [a] [zz]", {"[a]"},
        {"next", "s"}},
+      // A copy shares the text it copies: a write to any one of them shows
+      // in that one alone.
+      {"a chain of copies, its middle appended to", {"DEC [s],[t],[u]", "LET [s] x", "LET [t] [s]", "LET [u] [t]"},
+       "LINKVAR [t]=[t]+'y'", {"[s]", "[t]", "[u]"}, {"next", "x | xy | x"}},
+      {"last copy, source appended to", {"DEC [a],[b]", "LET [b] x", "LET [a] [b]", "LINKVAR [b]=[b]+'q'"},
+       "LET [a] [zz]", {"[a]", "[b]"}, {"next", "x | xq"}},
+      {"a copied counter counts on alone", {"DEC [i],[j]", "CALCVAR [i]='0'+'7'", "LET [j] [i]"},
+       "CALCVAR [i]=[i]+'1'", {"[i]", "[j]"}, {"next", " 8 |  7"}},
+      {"a copy of a counter, counted", {"DEC [i],[j]", "CALCVAR [i]='0'+'7'", "LET [j] [i]"},
+       "CALCVAR [j]=[j]+'1'", {"[i]", "[j]"}, {"next", " 7 |  8"}},
       // A compiled LET needs a value.
       {"let nothing", {"DEC [a]", "LET [a] old"}, "LET [a]", {"[a]"}, {"next", "old"},
        {"malformed", "old"}},
