@@ -466,11 +466,13 @@ bool Console::write_out() {
 void Console::before_command() {
   flush();
   give_back_input();
-  input_state_.forget_peeked();  // the command may read from the pipe
 }
 
-// What was read ahead from a file and not taken goes back to it.
+// What was read ahead from a file and not taken goes back to it; the lines
+// taken from a pipe leave it (they were served from a copy of what waits
+// there), so that whoever reads it next finds what comes after them.
 void Console::give_back_input() {
+  terminal::take_served_input(options_.in_fd, input_state_);
   if (keys_.empty() || !terminal::give_back_input(options_.in_fd, keys_.size(), input_state_)) return;
   keys_.clear();
   terminal::note_unread_input(options_.in_fd, 0);

@@ -155,10 +155,10 @@ class Console {
     if (options_.terminal_output && !out_.empty()) [[unlikely]]
       flush_if_waited();
   }
-  /// Before a command is started: output flushed, and input read ahead
-  /// from a file given back to it (its offset set back), so that the
-  /// command reads on where the program stopped reading. finish() gives the
-  /// input back too.
+  /// Before a command is started: output flushed, input read ahead from a
+  /// file given back to it (its offset set back) and the lines taken from a
+  /// pipe read out of it, so that the command reads on where the program
+  /// stopped reading. finish() gives the input back too.
   void before_command();
   /// A command shared the terminal: the cursor is asked for again.
   void after_shell();

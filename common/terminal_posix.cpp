@@ -36,6 +36,10 @@ volatile sig_atomic_t g_continued = 0;
 // Bytes read ahead from stdin, a file, and not taken: given back at the end.
 volatile sig_atomic_t g_unread_fd = -1;
 volatile sig_atomic_t g_unread_count = 0;
+// Lines served from the copy of stdin, a pipe, that still wait in it: taken
+// out at the end (take_served_input, end_as_interrupted).
+volatile sig_atomic_t g_served_fd = -1;
+volatile sig_atomic_t g_served_count = 0;
 // The signals given a handler of ours (a bit for each).
 unsigned long g_caught = 0;
 // The console's output not yet written, and the temporary files to remove.
@@ -81,6 +85,42 @@ void install_unless_ignored(int sig, void (*handler)(int), bool block_others = f
   if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
   install(sig, handler, block_others);
   g_caught |= 1ul << sig;
+}
+
+// What the program was served from the copy of a pipe and still waits in
+// it, read out at an end by a signal: in pieces, and never waiting (someone
+// else may have read the pipe).
+void take_served_at_end() {
+  char piece[4096];
+  long count = g_served_count;
+  while (count > 0) {
+    struct pollfd ready {g_served_fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 1) return;
+    const ssize_t n = ::read(g_served_fd, piece, std::min<std::size_t>(sizeof piece, static_cast<std::size_t>(count)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    count -= n;
+  }
+}
+
+void note_served_input(int fd, std::size_t count) {
+  g_served_count = 0;  // never a count for another descriptor
+  g_served_fd = fd;
+  g_served_count = static_cast<sig_atomic_t>(count);
+}
+
+// The next line of the copy of a pipe (or what is left of it, a line not yet
+// ended), served without a system call: the bytes stay in the pipe until
+// take_served_input. A stop (Ctrl-Z) leaves them there too: nobody else
+// reads the pipe of a stopped job, which goes on where it was.
+Input serve_line(int fd, std::string& keys, InputState& state) {
+  const std::string_view seen = std::string_view(state.peeked).substr(state.peeked_from);
+  const std::size_t end = seen.find('\n');
+  const std::size_t line = end == std::string_view::npos ? seen.size() : end + 1;
+  keys.append(seen.substr(0, line));
+  state.peeked_from += line;
+  note_served_input(fd, state.served_in_pipe());
+  return Input::kRead;
 }
 
 // The console's output that waits in its buffer, written to stdout; true
@@ -193,6 +233,7 @@ void end_as_interrupted(int sig, bool line_end) {
   // In the background the shell has given the terminal its own mode.
   if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   if (g_unread_count > 0) ::lseek(g_unread_fd, -static_cast<off_t>(g_unread_count), SEEK_CUR);
+  take_served_at_end();
   _exit(128 + sig);
 }
 
@@ -300,17 +341,37 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want 
                  : known && S_ISFIFO(st.st_mode) ? Kind::kPipe
                                                  : Kind::kStream;
   }
+  // A line of a pipe comes from the copy of what waits there while it holds
+  // one; anything else reads the pipe, which must not hold what was served.
+  if (state.kind == Kind::kPipe && want == Want::kLine && !state.may_wait()) return serve_line(fd, keys, state);
+  take_served_input(fd, state);
   // A file is read without waiting; anything else waits, for as long as the
   // limit says (without one, the read itself waits).
   if (state.kind != Kind::kFile && timeout_ms >= 0 && !readable(fd, timeout_ms)) return Input::kTimeout;
   if (state.kind == Kind::kFile) return read_into(fd, keys, 64 * 1024);
   if (state.kind == Kind::kPipe && want == Want::kLine) {
     Input result;
-    if (read_line_from_pipe(fd, keys, state, result)) return result;
+    if (peek_pipe(fd, state, result)) return result == Input::kRead ? serve_line(fd, keys, state) : result;
     state.kind = Kind::kStream;
   }
-  state.forget_peeked();  // a key's byte is taken apart from what was seen
   return read_into(fd, keys, 1);
+}
+
+// One read takes what was served: into the copy itself, which is forgotten
+// after it. It waits for nothing, as the bytes are in the pipe, unless
+// someone else read the pipe meanwhile: then it takes what stands there now
+// (as any two readers of one pipe share its bytes), and the copy no longer
+// told what comes. A signal that ends the program between the note below
+// and that read leaves the lines in the pipe; so does SIGKILL at any time:
+// the next reader then reads them again.
+void take_served_input(int fd, InputState& state) {
+  const std::size_t served = state.served_in_pipe();
+  if (served > 0) {
+    note_served_input(fd, 0);
+    while (::read(fd, state.peeked.data(), served) < 0 && errno == EINTR) {
+    }
+  }
+  state.forget_peeked();
 }
 
 bool give_back_input(int fd, std::size_t unread, InputState& state) {

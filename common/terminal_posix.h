@@ -17,9 +17,10 @@ void reset_caught_signals();
 /// Reads up to `size` bytes to the end of `keys` (terminal_posix.cpp).
 Input read_into(int fd, std::string& keys, std::size_t size);
 
-/// Reads from the pipe `fd` the bytes up to and with the next line end into
-/// `keys`, `result` telling how the read went; false when the system cannot
-/// read so (the pipe is then read byte by byte). In the system's file.
-bool read_line_from_pipe(int fd, std::string& keys, InputState& state, Input& result);
+/// Copies what waits in the pipe `fd` into `state.peeked` without taking it
+/// (waits for bytes; `result` kEnded at the end of input, kTimeout when
+/// interrupted); false when the system cannot look into a pipe so (the pipe
+/// is then read byte by byte). In the system's file.
+bool peek_pipe(int fd, InputState& state, Input& result);
 
 }  // namespace vx::terminal
