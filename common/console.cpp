@@ -51,7 +51,7 @@ Console::Options Console::from_environment() {
 // ---- the output buffer ----
 
 // Twice what the console lets wait before it writes (flush_when_full).
-OutputBuffer::OutputBuffer() { grow(16 * 1024); }
+OutputBuffer::OutputBuffer() { grow(128 * 1024); }
 
 OutputBuffer::~OutputBuffer() = default;
 
@@ -139,9 +139,11 @@ void Console::print_line(std::string_view text) {
 }
 
 // A program that prints in a loop without ever waiting shows its output as
-// it goes, and the output kept back never grows past a few kilobytes.
+// it goes, and the output kept back never grows past 64 KiB: a pipe's usual
+// capacity, so that a reader is handed as much as it can hold with one
+// write (a write a line or a few would cost most of the printing).
 void Console::flush_when_full() {
-  constexpr std::size_t kFlushAt = 8 * 1024;
+  constexpr std::size_t kFlushAt = 64 * 1024;
   if (out_.size() >= kFlushAt) flush();
 }
 
