@@ -33,6 +33,10 @@ volatile sig_atomic_t g_output_terminal = 0;
 volatile sig_atomic_t g_attributes_set = 0;
 volatile sig_atomic_t g_at_line_start = 0;
 volatile sig_atomic_t g_continued = 0;
+// This program's process (a child of vfork shares its memory and, until it
+// execs, its handlers), and whether it waits for a command now.
+pid_t g_program_pid = 0;
+volatile sig_atomic_t g_command_running = 0;
 // Bytes read ahead from stdin, a file, and not taken: given back at the end.
 volatile sig_atomic_t g_unread_fd = -1;
 volatile sig_atomic_t g_unread_count = 0;
@@ -64,7 +68,24 @@ bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
 // Whether the terminal on `fd` has this process in its foreground.
 bool foreground_on(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
-extern "C" void on_signal(int sig) { end_as_interrupted(sig); }
+// A handler of ours run in a child of vfork before its exec (the signal came
+// just as it was started): the child takes the signal as it would after the
+// exec, at its default, and touches nothing of this program's.
+bool in_started_child(int sig) {
+  if (::getpid() == g_program_pid) return false;
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(sig, &default_action, nullptr);
+  ::raise(sig);  // comes once the handler returns
+  return true;
+}
+
+extern "C" void on_signal(int sig) {
+  if (in_started_child(sig)) return;
+  if (g_command_running && (sig == SIGINT || sig == SIGQUIT)) return;
+  end_as_interrupted(sig);
+}
 // A file-size limit reached: the write returns EFBIG, a failure like any.
 extern "C" void on_file_size_limit(int) {}
 
@@ -140,6 +161,7 @@ bool write_pending_output() {
 // as it would without a handler; the handler goes on when it is continued.
 extern "C" void on_stop(int) {
   const int saved_errno = errno;
+  if (in_started_child(SIGTSTP)) return;
   if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   if (g_output_terminal && g_attributes_set) write_all(STDOUT_FILENO, "\x1b[0m", 4);
   install(SIGTSTP, SIG_DFL);
@@ -157,6 +179,7 @@ extern "C" void on_stop(int) {
 // program is in the foreground (else a read stops it until it is).
 extern "C" void on_continue(int) {
   const int saved_errno = errno;
+  if (in_started_child(SIGCONT)) return;
   if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
   g_continued = 1;
   errno = saved_errno;
@@ -193,6 +216,7 @@ bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
+  g_program_pid = ::getpid();
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) install_unless_ignored(sig, on_signal, true);
   install_unless_ignored(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
@@ -201,12 +225,14 @@ void install_signal_handlers() {
   install_unless_ignored(SIGXFSZ, on_file_size_limit);
 }
 
-void reset_caught_signals() {
+void note_command_running(bool running) { g_command_running = running; }
+
+void interrupts_at_default() {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
-  for (int sig = 1; sig < 64; ++sig)
-    if (g_caught & (1ul << sig)) ::sigaction(sig, &default_action, nullptr);
+  for (int sig : {SIGINT, SIGQUIT})
+    if (!(g_caught & (1ul << sig))) ::sigaction(sig, &default_action, nullptr);
 }
 
 void end_as_interrupted(int sig, bool line_end) {
