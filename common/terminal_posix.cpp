@@ -422,8 +422,14 @@ bool is_pipe(int fd) {
   return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
+// The controlling terminal, opened once (-1: there is none).
+int controlling_terminal() {
+  static const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return tty;
+}
+
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = controlling_terminal();
   if (fd < 0) return false;
   struct termios saved, mode;
   bool switched = false;
@@ -434,18 +440,31 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
     mode.c_cc[VTIME] = 0;
     switched = ::tcsetattr(fd, TCSANOW, &mode) == 0;
   }
-  // The report is read byte by byte, each within a short time.
-  const bool answered = ::write(fd, "\x1b[6n", 4) == 4 &&
-                        read_cursor_report([fd] { return readable(fd, 250) ? read_one(fd) : -1; },
-                                           row, col, typed_ahead);
+  // The report is read as it comes, each piece within a short time: first
+  // as many bytes as the shortest report has ("\x1b[1;1R"), then one by
+  // one, so that no byte behind the report is ever taken.
+  char piece[6];
+  std::size_t have = 0, used = 0;
+  const auto next_byte = [&]() -> int {
+    if (used == have) {
+      if (!readable(fd, 250)) return -1;
+      ssize_t n;
+      do n = ::read(fd, piece, have == 0 && used == 0 ? sizeof piece : 1);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return -1;
+      have = static_cast<std::size_t>(n);
+      used = 0;
+    }
+    return static_cast<unsigned char>(piece[used++]);
+  };
+  const bool answered = ::write(fd, "\x1b[6n", 4) == 4 && read_cursor_report(next_byte, row, col, typed_ahead);
   if (switched) ::tcsetattr(fd, TCSANOW, &saved);
-  ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours
   return answered;
 }
 
 void write_tty(std::string_view bytes) {
-  static const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int tty = controlling_terminal();
   if (tty >= 0) write_all(tty, bytes.data(), bytes.size());
 }
 
