@@ -236,7 +236,7 @@ class Console {
   void took_keys(std::size_t n);
   void give_back_input();
   std::string take_key();
-  std::string read_raw_line();
+  const std::string& read_raw_line();
   std::string edit_line(std::string_view shown);
   void end_echo_aside(std::size_t echoed);
   void read_met_end();
@@ -260,6 +260,7 @@ class Console {
   // in milliseconds of the steady clock (now_ms); -1 when none waits.
   long long pending_since_ms_ = -1;
   KeyQueue keys_;
+  std::string raw_line_;  // the last line read whole (read_raw_line)
   terminal::InputState input_state_;  // how the input is read
   bool input_ended_ = false;
   long input_waits_ = 0;

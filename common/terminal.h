@@ -116,23 +116,24 @@ class InputState {
   /// or from a pipe while a whole line is among the bytes seen waiting.
   bool may_wait() const {
     if (kind == Kind::kFile) return false;
-    return kind != Kind::kPipe || std::string_view(peeked).find('\n', peeked_from) == std::string_view::npos;
+    return kind != Kind::kPipe || peeked_from >= peeked_lines;
   }
   /// The bytes served from the copy that still wait in the pipe.
   std::size_t served_in_pipe() const { return peeked_from; }
   /// What was seen waiting in a pipe no longer tells what waits there.
   void forget_peeked() {
     peeked.clear();
-    peeked_from = 0;
+    peeked_from = peeked_lines = 0;
   }
 
   Kind kind = Kind::kUnknown;
   int peek_read = -1, peek_write = -1;
   // A pipe (POSIX): a copy of the bytes that waited in it when it was last
   // looked at, the first peeked_from of them served to the program as its
-  // lines and still in the pipe (take_served_input reads them out).
+  // lines and still in the pipe (take_served_input reads them out); the
+  // first peeked_lines of them are whole lines (up to the last line end).
   std::string peeked;
-  std::size_t peeked_from = 0;
+  std::size_t peeked_from = 0, peeked_lines = 0;
 };
 
 /// Waits up to `timeout_ms` (-1: no limit) for input on `fd` and appends it

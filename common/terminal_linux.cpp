@@ -42,6 +42,7 @@ bool peek_pipe(int fd, InputState& state, Input& result) {
   }
   state.peeked.resize(got);
   if (got == 0) return false;
+  state.peeked_lines = state.peeked.rfind('\n') + 1;  // 0 without a line end
   result = Input::kRead;
   return true;
 }
