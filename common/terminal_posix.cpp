@@ -77,7 +77,7 @@ bool in_started_child(int sig) {
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   ::sigaction(sig, &default_action, nullptr);
-  ::raise(sig);  // comes once the handler returns
+  ::kill(::getpid(), sig);  // comes once the handler returns
   return true;
 }
 
