@@ -142,6 +142,42 @@ TEST(ShellCommand, TheProgramLetsInterruptsGoWhileItWaits) {
   }
 }
 
+// A signal that reaches a child of the program before its exec (one just
+// started) is taken as the exec'd program would take it, at its default:
+// the child ends or stops by it, and nothing of the program's own end runs
+// in it (its temporary file stays).
+TEST(ShellCommand, ASignalInAChildBeforeItsExecIsTakenAtItsDefault) {
+  for (const int sig : {SIGTERM, SIGINT, SIGTSTP}) {
+    SCOPED_TRACE(sig);
+    const int status = in_child([sig] {
+      terminal::install_signal_handlers();
+      char name[] = "/tmp/vx_child_signal_XXXXXX";
+      const int fd = ::mkstemp(name);
+      if (fd < 0) return 2;
+      ::close(fd);
+      terminal::note_temporary_file(name);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::raise(sig);
+        ::_exit(0);  // not reached
+      }
+      int child_status = 0;
+      ::waitpid(child, &child_status, WUNTRACED);
+      const bool by_default = sig == SIGTSTP ? WIFSTOPPED(child_status) && WSTOPSIG(child_status) == sig
+                                             : WIFSIGNALED(child_status) && WTERMSIG(child_status) == sig;
+      if (sig == SIGTSTP) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &child_status, 0);
+      }
+      const bool kept = ::access(name, F_OK) == 0;
+      terminal::forget_temporary_file(name);
+      ::unlink(name);
+      return by_default && kept ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
 TEST(ProgramFile, ChildSide) {
   const char* replacement = std::getenv("VX_TEST_REPLACEMENT");
   if (!replacement) GTEST_SKIP() << "only run by OpensTheRunningFileNotTheNameItHad";
