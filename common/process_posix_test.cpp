@@ -158,6 +158,9 @@ TEST(ShellCommand, ASignalInAChildBeforeItsExecIsTakenAtItsDefault) {
       terminal::note_temporary_file(name);
       const pid_t child = ::fork();
       if (child == 0) {
+        // A group of its own, whose parent is outside it: a stop is not
+        // dropped as in a group without one (a test run without a terminal).
+        ::setpgid(0, 0);
         ::raise(sig);
         ::_exit(0);  // not reached
       }
