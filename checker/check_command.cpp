@@ -6,6 +6,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "common/files.h"
 #include "common/text_files.h"
 #include "core/display_text.h"
 #include "core/failure.h"
@@ -16,9 +17,24 @@
 namespace vx {
 
 std::string finding_line(std::string_view file, const Finding& finding) {
-  return terminal_safe(file) + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-         std::string(severity_name(finding.severity)) + ": " + terminal_safe(finding.message) + " [" +
-         std::string(finding.code) + "]";
+  std::string line;
+  append_finding_line(line, file, finding);
+  return line;
+}
+
+void append_finding_line(std::string& out, std::string_view file, const Finding& finding) {
+  append_terminal_safe(out, file);
+  out += ':';
+  out += std::to_string(finding.line);
+  out += ':';
+  out += std::to_string(finding.column);
+  out += ": ";
+  out += severity_name(finding.severity);
+  out += ": ";
+  append_terminal_safe(out, finding.message);
+  out += " [";
+  out += finding.code;
+  out += ']';
 }
 
 std::string findings_json(std::string_view file, const ScriptCheck& check) {
@@ -120,12 +136,13 @@ void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(),
 
 // The script's lines as the text reader gives them; false when it cannot be
 // read, after one line on stderr.
-bool read_script(std::string_view program, const std::string& name, std::string_view typed,
-                 std::vector<std::string>& lines) {
+bool read_script(std::string_view program, const std::string& name, std::string_view typed, ScriptLines& lines) {
   try {
     TextInput input;
     input.open(name, typed);
-    for (std::string_view line; input.next_line(line);) lines.emplace_back(line);
+    if (FileStamp stamp; input.stamp(stamp) && stamp.size > 0)
+      lines.expect_bytes(static_cast<std::uint64_t>(stamp.size));
+    for (std::string_view line; input.next_line(line);) lines.append(line);
     return true;
   } catch (const Failure& failure) {
     std::fprintf(stderr, "%.*s: %s: %s\n", static_cast<int>(program.size()), program.data(),
@@ -149,17 +166,23 @@ int check_command(std::string_view program, int argc, char** argv) {
                  static_cast<int>(program.size()), program.data(), static_cast<int>(program.size()), program.data());
     return 2;
   }
-  std::vector<std::string> lines;
+  ScriptLines lines;
   if (!read_script(program, file_name_from_tail(tail), typed, lines)) return 2;
-  const ScriptCheck check = check_script(lines);
+  const ScriptCheck check = check_script(lines.lines(), Symbols::kLeftOut);
   if (json) {
     write_out(findings_json(typed, check));
     write_out("\n");
   } else {
+    std::string block;
     for (const Finding& finding : check.findings) {
-      write_out(finding_line(typed, finding));
-      write_out("\n");
+      append_finding_line(block, typed, finding);
+      block += '\n';
+      if (block.size() >= 64 * 1024) {
+        write_out(block);
+        block.clear();
+      }
     }
+    write_out(block);
   }
   std::fflush(stdout);
   return check.findings.empty() ? 0 : 1;

@@ -16,6 +16,8 @@ namespace vx {
 
 /// `FILE:LINE:COLUMN: SEVERITY: MESSAGE [VXnnnn]`, terminal-safe, no line end.
 std::string finding_line(std::string_view file, const Finding& finding);
+/// The same, appended to `out`.
+void append_finding_line(std::string& out, std::string_view file, const Finding& finding);
 
 /// The JSON object of --format=json, no line end.
 std::string findings_json(std::string_view file, const ScriptCheck& check);

@@ -142,6 +142,8 @@ class Console {
   /// from a terminal, one from a pipe when no whole line was seen waiting,
   /// none from a file once its kind is known.
   long input_waits() const { return input_waits_; }
+  /// True when the output is drawn on a terminal (see flush_if_due).
+  bool output_to_terminal() const { return options_.terminal_output; }
 
   /// Output written so far reaches the terminal or the pipe. Throws
   /// OutputLost when it cannot be written (the output is lost for good then;

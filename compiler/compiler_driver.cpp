@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "checker/check_command.h"
 #include "common/environment.h"
@@ -119,16 +120,35 @@ bool Compiler::compile_lines(CocFileWriter& writer) {
   // A view into the source's buffer: it stays valid until the next read,
   // also for the fatal handler.
   std::string_view line;
+  reserve_for_source();
   while (source_.next_line(line)) {
     line_counter_ += 1;
-    lines_.emplace_back(line);
+    keep_line(line);
     const Translation& translation = compile_line(writer, line, current_line_, translation_);
+    if (translated_.size() + 1 == lines_.size()) {
+      if (auto kept = keep_translation(translation, line)) translated_.push_back(*kept);
+    }
     if (translation.result == Translation::Result::kError)
       report_statement_error(report_text(translation.error));
     else if (translation.result == Translation::Result::kEnd)
       return true;
   }
   return false;
+}
+
+void Compiler::reserve_for_source() {
+  FileStamp stamp;
+  if (source_.stamp(stamp) && stamp.size > 0) lines_.expect_bytes(static_cast<std::uint64_t>(stamp.size));
+}
+
+void Compiler::keep_line(std::string_view line) {
+  lines_.append(line);
+  if (lines_.size() == ScriptLines::kLinesMeasured) {
+    try {
+      translated_.reserve(lines_.expected_lines());
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 // The lines behind END are neither compiled nor counted; the checker looks
@@ -139,7 +159,7 @@ void Compiler::note_lines_behind_end() {
   end_line_ = current_line_;
   current_line_ = end_line_;
   try {
-    for (std::string_view text; source_.next_line(text);) lines_.emplace_back(text);
+    for (std::string_view text; source_.next_line(text);) keep_line(text);
   } catch (const Failure&) {
   }
 }
@@ -149,16 +169,25 @@ void Compiler::note_lines_behind_end() {
 // warnings about what the compiled program will do. The transcript on
 // stdout stays as it is.
 void Compiler::report_findings() {
-  const ScriptCheck check = check_script(lines_);
+  const ScriptCheck check = check_script(lines_.lines(), Symbols::kLeftOut, translated_);
   int errors = 0, warnings = 0;
   const std::string& shown = source_.path();  // the file as found, as vxi names it
+  // The lines go out in blocks: stderr writes each piece it is given at once.
+  std::string block;
+  const auto write_block = [&block] {
+    std::fwrite(block.data(), 1, block.size(), stderr);
+    block.clear();
+  };
   for (const Finding& finding : check.findings) {
     const DiagnosticEntry* entry = find_diagnostic(finding.code);
     if (entry && entry->concerns == Concerns::kInterpreter) continue;
     if (errors + warnings == 0) console_.flush();
     (finding.severity == Severity::kError ? errors : warnings) += 1;
-    std::fprintf(stderr, "%s\n", finding_line(shown, finding).c_str());
+    append_finding_line(block, shown, finding);
+    block += '\n';
+    if (block.size() >= 64 * 1024) write_block();
   }
+  write_block();
   if (errors + warnings == 0) return;
   const auto count = [](int n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");

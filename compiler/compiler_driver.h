@@ -3,6 +3,7 @@
 // summary and starts the linker on the result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "language/coc_format.h"
+#include "language/script_check.h"
 
 namespace vx {
 
@@ -44,6 +46,8 @@ class Compiler {
 
  private:
   bool compile_lines(CocFileWriter& writer);
+  void reserve_for_source();
+  void keep_line(std::string_view line);
   void note_lines_behind_end();
   void report_findings();
   int finish_program(CocFileWriter& writer, bool ended_by_end);
@@ -62,7 +66,9 @@ class Compiler {
   std::string end_line_;     // the END line, kept while the lines behind it are read
   // Every line of the source, those behind END too: the script checker's
   // findings go to stderr once the last line was read.
-  std::vector<std::string> lines_;
+  ScriptLines lines_;
+  // The translation of each line compiled, for the checker.
+  std::vector<KeptTranslation> translated_;
   TextInput source_;
   TextOutput output_;
 };

@@ -25,5 +25,7 @@ std::string as_utf8(std::string_view text);
 /// `text` safe for a terminal: as as_utf8, and every control byte (0x00 to
 /// 0x1F, 0x7F) as "^" and a letter: ESC as ^[, tab as ^I, DEL as ^?.
 std::string terminal_safe(std::string_view text);
+/// The same, appended to `out`.
+void append_terminal_safe(std::string& out, std::string_view text);
 
 }  // namespace vx

@@ -21,6 +21,9 @@ TEST(DisplayText, ScriptBytesCannotActOnTheTerminal) {
   for (const auto& c : cases) {
     EXPECT_EQ(terminal_safe(c.text), c.safe) << c.text;
     EXPECT_EQ(as_utf8(c.text), c.utf8) << c.text;
+    std::string line = "file.vx:";
+    append_terminal_safe(line, c.text);
+    EXPECT_EQ(line, "file.vx:" + std::string(c.safe)) << c.text;
   }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,9 @@ class VariableTable {
   /// declarations only fill slots behind it; any other answer holds until
   /// the next declaration.
   bool holds(const Lookup& kept) const { return kept.asked == (kept.lasting ? renames_ : names_written_); }
+  /// Counts declarations and renames: while it is unchanged, every name
+  /// finds the slot it found before.
+  std::uint32_t names_written() const { return names_written_; }
   /// find_variable(name), the answer kept in `kept`.
   int find_variable(std::string_view name, Lookup& kept) const;
 
@@ -119,6 +123,19 @@ class VariableTable {
     } else {
       set_number_text(s, x);
     }
+  }
+
+  /// set_number(slot, x) of a whole number x (the sum of two, say), on a
+  /// shorter path while x is kept as the number.
+  void set_whole_number(int slot, float x) {
+    Slot& s = slots_[slot];
+    if (s.copy_deferred || !(std::fabs(x) < 1e7f)) [[unlikely]] {
+      set_number(slot, x);
+      return;
+    }
+    s.number = x + 0.0f;
+    s.number_known = s.whole = s.text_behind = true;
+    ++s.version;
   }
 
   /// to_number of the value, parsed once per write.

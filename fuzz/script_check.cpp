@@ -8,7 +8,9 @@
 //    severity;
 //  - every line vxc refuses (up to the END that ends its translation) has an
 //    error finding, which vxc then prints;
-//  - symbols in line order, their columns within their line.
+//  - symbols in line order, their columns within their line;
+//  - vxc's check (no symbols, its own translation of each line up to END
+//    handed over) gives the same findings, byte for byte.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,13 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       vx::fuzz::oracle_failed(kTarget, "a code without its entry: " + std::string(f.code));
     if (f.severity == vx::Severity::kError) errors[static_cast<std::size_t>(f.line)] = 1;
   }
+  std::vector<vx::KeptTranslation> translated;  // as vxc's line loop keeps them
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view statement = vx::trim_leading_blanks(lines[i]);
-    if (vx::is_skipped_line(statement)) continue;
-    const vx::Translation translation = vx::translate_statement(statement);
+    vx::Translation translation;
+    if (!vx::is_skipped_line(statement)) vx::translate_statement(statement, translation);
+    translated.push_back(*vx::keep_translation(translation, lines[i]));
     if (translation.result == vx::Translation::Result::kEnd) break;
     if (translation.result == vx::Translation::Result::kError && !errors[i + 1])
       vx::fuzz::oracle_failed(kTarget, "line " + std::to_string(i + 1) + " is refused by vxc without an error");
+  }
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  const vx::ScriptCheck compiled = vx::check_script(views, vx::Symbols::kLeftOut, translated);
+  if (compiled.findings.size() != check.findings.size() || !compiled.symbols.empty())
+    vx::fuzz::oracle_failed(kTarget, "vxc's check finds other findings than the full check");
+  for (std::size_t i = 0; i < check.findings.size(); ++i) {
+    const vx::Finding &a = check.findings[i], &b = compiled.findings[i];
+    if (a.line != b.line || a.column != b.column || a.end_column != b.end_column || a.code != b.code ||
+        a.message != b.message || a.replacement != b.replacement)
+      vx::fuzz::oracle_failed(kTarget, "vxc's check differs from the full check at line " + std::to_string(a.line));
   }
   previous = 1;
   for (const vx::ScriptSymbol& s : check.symbols) {

@@ -49,23 +49,32 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     script_.open(script_name_, typed_);
     console_.keep_from_screen_file(script_.path());
     start_from_top();
-    long lines_run = 0;
-    const bool watched = line_limit_ > 0 || trace_.on();  // one test per line for both
+    // What a line may need before it runs (the line limit, the trace,
+    // csrlin, output on a terminal shown in time), tested once a line;
+    // csrlin counts once a decoded statement names it.
+    const bool watched = line_limit_ > 0 || trace_.on() || console_.output_to_terminal();
+    bool duties = watched || engine_.cursor_row_read();
     while (next_line_ < script_.line_count()) {
-      if (watched && line_limit_ > 0 && ++lines_run > line_limit_) [[unlikely]] break;
       const std::size_t index = next_line_++;
       std::int32_t code = script_.code(index);
       if (code < 0) [[unlikely]] {
-        if (code == ScriptFile::kNotDecoded) code = decode_line(index);
-        if (code == ScriptFile::kNothingToRun) continue;
+        if (code == ScriptFile::kNotDecoded) {
+          code = decode_line(index);
+          duties = watched || engine_.cursor_row_read();
+        }
+        if (code == ScriptFile::kNothingToRun) {
+          if (line_limit_ > 0 && !within_line_limit()) break;
+          continue;
+        }
       }
-      const auto first = static_cast<std::size_t>(code);
-      // Before the line is read, as the rules say: nothing since moved the
-      // cursor. Only once a statement names csrlin can anyone see it.
-      if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
-      if (watched && trace_.on()) [[unlikely]] trace_line(index);
-      console_.flush_if_due();
-      if (run_line(first) == Flow::kEnd) return 0;
+      if (duties) [[unlikely]] {
+        if (!line_duties(index)) break;
+      }
+      if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return 0;
+      // Lines seen before, while nothing is due between them: in one lane.
+      if (!duties && next_line_ < script_.line_count() && script_.code(next_line_) != ScriptFile::kNotDecoded &&
+          run_decoded_lines() == Flow::kEnd)
+        return 0;
     }
     return 0;
   } catch (const Failure& failure) {
@@ -81,6 +90,17 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     }
     return kExitFailure;
   }
+}
+
+// Before a line is read, as the rules say: the line limit (false: reached),
+// csrlin (nothing since moved the cursor; only once a statement names csrlin
+// can anyone see it), the trace, and output waiting for a terminal.
+bool Interpreter::line_duties(std::size_t index) {
+  if (line_limit_ > 0 && !within_line_limit()) return false;
+  if (engine_.cursor_row_read()) engine_.refresh_cursor_row();
+  if (trace_.on()) trace_line(index);
+  console_.flush_if_due();
+  return true;
 }
 
 // Where the usage handler was entered from, for the user: one line on the
@@ -110,10 +130,11 @@ void Interpreter::report_on_stderr(RunEvent event) {
 const ScriptCheck& Interpreter::script_check() {
   const char* text = script_.line_count() > 0 ? script_.line(0).data() : nullptr;
   if (text != checked_text_ || script_.line_count() != checked_lines_ || !checked_text_) {
-    std::vector<std::string> lines;
+    // Only the findings are reported: no symbols, no copy of the lines.
+    std::vector<std::string_view> lines;
     lines.reserve(script_.line_count());
-    for (std::size_t i = 0; i < script_.line_count(); ++i) lines.emplace_back(script_.line(i));
-    check_ = check_script(lines);
+    for (std::size_t i = 0; i < script_.line_count(); ++i) lines.push_back(script_.line(i));
+    check_ = check_script(lines, Symbols::kLeftOut);
     checked_text_ = text;
     checked_lines_ = script_.line_count();
   }
@@ -161,25 +182,66 @@ std::int32_t Interpreter::decode_line(std::size_t index) {
 // Carries out a line's statements: each true IF goes on with the next one,
 // under the same line number.
 Interpreter::Flow Interpreter::run_line(std::size_t first) {
-  DecodedProgram& program = script_.program();
-  for (std::size_t i = first;; i = program.next(i)) {
-    const DecodedStatement& s = program.statement(i);
-    if (!s.matched) {
-      unmatched_line(s.text());
+  std::size_t i = first;
+  const Outcome outcome = engine_.run_chain(script_.program(), i);
+  if (outcome == Outcome::kNext) {
+    const DecodedStatement& s = script_.program().statement(i);
+    if (s.matched && !s.may_change_files) return Flow::kNext;
+  }
+  return after_line(outcome, i);
+}
+
+// What follows a line whose last statement (at `statement`) had `outcome`.
+// A line no keyword matches ran as a comment does, and is reported.
+Interpreter::Flow Interpreter::after_line(Outcome outcome, std::size_t statement) {
+  switch (outcome) {
+    case Outcome::kNext:
+    case Outcome::kMalformed: {
+      const DecodedStatement& s = script_.program().statement(statement);
+      if (!s.matched) [[unlikely]] unmatched_line(s.text());
+      else if (s.may_change_files && may_have_changed_files(s.kind)) [[unlikely]] script_.check_next_open();
       return Flow::kNext;
     }
-    switch (engine_.run(program, i)) {
-      case Outcome::kNext:
-      case Outcome::kMalformed:
-        if (statement_info(s.kind).may_change_files && may_have_changed_files(s.kind)) script_.check_next_open();
-        return Flow::kNext;
-      case Outcome::kEnd: return Flow::kEnd;
-      case Outcome::kJump:
-        jump(i);
-        return Flow::kNext;
-      case Outcome::kGuarded: break;
-    }
+    case Outcome::kEnd: return Flow::kEnd;
+    case Outcome::kJump: jump(statement); return Flow::kNext;
+    case Outcome::kGuarded: break;  // not returned by run_chain
   }
+  return Flow::kNext;
+}
+
+// Decoded lines one after the other from next_line_, while nothing is due
+// before a line (the caller knows) and the lines stay as they were read: a
+// GOTO whose label was found before lands behind it at once.
+Interpreter::Flow Interpreter::run_decoded_lines() {
+  DecodedProgram& program = script_.program();
+  const std::size_t count = script_.line_count();
+  const std::int32_t* const codes = script_.codes();
+  for (std::size_t line = next_line_; line < count;) {
+    const std::int32_t code = codes[line];
+    if (code < 0) [[unlikely]] {
+      if (code == ScriptFile::kNotDecoded) break;
+      next_line_ = ++line;  // nothing to run
+      continue;
+    }
+    next_line_ = ++line;
+    std::size_t i = static_cast<std::size_t>(code);
+    const Outcome outcome = engine_.run_chain(program, i);
+    const DecodedStatement& s = program.statement(i);
+    if (outcome == Outcome::kNext && s.matched && !s.may_change_files) continue;
+    if (outcome == Outcome::kJump && s.target != DecodedStatement::kNoTarget &&
+        static_cast<std::size_t>(s.target) != count) {
+      const auto target = static_cast<std::size_t>(s.target);
+      if (!script_.reopen()) {  // read anew
+        jump_opened(i, false);
+        return Flow::kNext;
+      }
+      start_from_top();
+      next_line_ = counted_from_ = line = target;
+      continue;
+    }
+    return after_line(outcome, i);
+  }
+  return Flow::kNext;
 }
 
 // Whether anyone may have changed the script while a statement that may
@@ -197,11 +259,15 @@ bool Interpreter::may_have_changed_files(Statement kind) {
 // trimmed, equals the label sought; nothing is carried out on the way.
 // Without such a line the run ends at the end of the script. While the
 // lines are kept, the GOTO keeps where its label stands.
-void Interpreter::jump(std::size_t statement) {
-  // Valid after a reading anew too: the text read before stays until the next.
-  const std::string_view goto_text = script_.program().statement(statement).text();
+void Interpreter::jump(std::size_t statement) { jump_opened(statement, script_.reopen()); }
+
+// The rest of a GOTO once the script was opened again, `kept` as reopen()
+// said (false: read anew, the GOTO one of the statements read before).
+void Interpreter::jump_opened(std::size_t statement, bool kept) {
+  const std::string_view goto_text =
+      (kept ? script_.program() : script_.program_read_before()).statement(statement).text();
   std::size_t found;
-  if (script_.reopen()) {
+  if (kept) {
     DecodedProgram& program = script_.program();
     std::int32_t& target = program.statement(statement).target;
     if (target == DecodedStatement::kNoTarget) {

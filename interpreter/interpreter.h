@@ -54,8 +54,14 @@ class Interpreter {
   float line_number() const;
   std::int32_t decode_line(std::size_t index);
   Flow run_line(std::size_t first);
+  Flow after_line(Outcome outcome, std::size_t statement);
+  [[gnu::noinline]] Flow run_decoded_lines();
+  void jump_opened(std::size_t statement, bool kept);
   bool may_have_changed_files(Statement kind);
   void jump(std::size_t statement);
+  [[gnu::noinline]] bool line_duties(std::size_t index);
+  // Counts a line read; false once the line limit is passed.
+  bool within_line_limit() { return ++lines_read_ <= line_limit_; }
   void unmatched_line(std::string_view statement_text);
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_line(std::size_t index);
@@ -75,6 +81,7 @@ class Interpreter {
   std::uint32_t own_name_version_ = 0, command_line_version_ = 0;
   long input_waits_seen_ = 0;  // the console's input_waits() at the last INPUT
   long line_limit_ = 0;
+  long lines_read_ = 0;  // by the line loop, while there is a line limit
   std::FILE* diagnostics_ = nullptr;
   // The checker's findings on the script, made for the first report and
   // kept while the lines are the same (their text, their number).

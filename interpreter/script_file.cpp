@@ -88,7 +88,7 @@ void ScriptFile::open(const std::string& name, std::string_view typed) {
 }
 
 bool ScriptFile::reopen_asking() {
-  opened_unasked_ = 0;
+  openings_unasked_ = kOpeningsPerClockRead;
   if (!check_due_ && now_ms() - checked_ms_ < kRecheckMs) return true;
   check_due_ = false;
   checked_ms_ = now_ms();

@@ -38,12 +38,15 @@ class ScriptFile {
   /// else's edit shows at the first opening after that. Throws Failure when
   /// the file can no longer be read.
   bool reopen() {
-    if (!check_due_ && ++opened_unasked_ < kOpeningsPerClockRead) return true;
+    if (--openings_unasked_ > 0) [[likely]] return true;
     return reopen_asking();
   }
   /// The next reopen asks the file, however short ago it was asked: after a
   /// command or a wait, during which anyone may have changed it.
-  void check_next_open() { check_due_ = true; }
+  void check_next_open() {
+    check_due_ = true;
+    openings_unasked_ = 0;
+  }
 
   /// The name under which the file was found ("" before the first open).
   const std::string& path() const { return path_; }
@@ -61,6 +64,8 @@ class ScriptFile {
   /// kNothingToRun.
   std::int32_t code(std::size_t index) const { return codes_[index]; }
   void set_code(std::size_t index, std::int32_t code) { codes_[index] = code; }
+  /// code(i) is codes()[i], while the lines are kept.
+  const std::int32_t* codes() const { return codes_.data(); }
 
   /// The index of the first line that, with blanks removed at both ends,
   /// is "%" followed by `label`; kNoLine when there is none.
@@ -108,7 +113,8 @@ class ScriptFile {
   bool settled_ = false;  // whether the stamp tells every later change
   bool check_due_ = false;
   long long checked_ms_ = 0;
-  int opened_unasked_ = 0;  // openings since the clock was last read
+  // Openings left until the clock is read again (0 once a check is due).
+  int openings_unasked_ = kOpeningsPerClockRead;
 };
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "core/display_text.h"
 #include "language/diagnostic_reference.h"
@@ -22,14 +23,53 @@ std::string_view severity_name(Severity severity) {
   return "error";
 }
 
-ScriptCheck check_script(const std::vector<std::string>& lines) { return check::Checker(lines).run(); }
+ScriptCheck check_script(std::span<const std::string_view> lines, Symbols symbols,
+                         std::span<const KeptTranslation> translated) {
+  return check::Checker(lines, symbols, translated).run();
+}
+
+ScriptCheck check_script(const std::vector<std::string>& lines, Symbols symbols) {
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  return check_script(views, symbols);
+}
+
+void ScriptLines::expect_bytes(std::uint64_t bytes) {
+  expected_bytes_ = bytes;
+  try {
+    text_.reserve(static_cast<std::size_t>(bytes));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ScriptLines::append(std::string_view line) {
+  const std::size_t start = text_.size();
+  const bool moves = text_.capacity() - start < line.size();
+  text_.append(line);
+  if (moves) {  // the text has moved: the views follow, each line behind the one before
+    std::size_t at = 0;
+    for (std::string_view& kept : lines_) {
+      kept = std::string_view(text_).substr(at, kept.size());
+      at += kept.size();
+    }
+  }
+  lines_.push_back(std::string_view(text_).substr(start));
+  if (lines_.size() == kLinesMeasured && expected_bytes_ > 0) {
+    const std::uint64_t line_size = text_.size() / lines_.size() + 1;
+    try {
+      lines_.reserve(static_cast<std::size_t>(expected_bytes_ / line_size * 9 / 8 + 16));
+      expected_lines_ = lines_.capacity();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
 
 namespace check {
 
 int column_at(std::string_view line, std::size_t index) {
+  const std::size_t end = std::min(index, line.size());
   int column = 1;
-  std::size_t i = 0;
-  for (; i < index && i < line.size(); i += utf8_sequence_length(line, i)) ++column;
+  for (std::size_t i = 0; i < end; ++column)
+    i += static_cast<unsigned char>(line[i]) < 0x80 ? 1 : utf8_sequence_length(line, i);
   if (index > line.size()) column += static_cast<int>(index - line.size());
   return column;
 }
@@ -75,7 +115,7 @@ std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) 
 }
 }  // namespace
 
-std::optional<std::string> nearest(std::string_view word, const std::vector<std::string>& names) {
+std::optional<std::string> nearest(std::string_view word, std::span<const std::string_view> names) {
   if (word.empty() || word.size() > 40) return std::nullopt;
   std::optional<std::string> best;
   std::size_t best_distance = 0;
@@ -87,7 +127,7 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
   // over without the full comparison.
   std::array<int, 256> letters{};
   for (char c : word) ++letters[static_cast<unsigned char>(upper_ascii(c))];
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     const std::size_t longer = std::max(name.size(), word.size()), shorter = std::min(name.size(), word.size());
     if (longer - shorter > allowed) continue;
     std::size_t only_in_name = 0;
@@ -98,7 +138,7 @@ std::optional<std::string> nearest(std::string_view word, const std::vector<std:
     if (std::max(only_in_name, only_in_word) > allowed) continue;
     const std::size_t d = distance(word, name, allowed);
     if (d <= allowed && d < name.size() && (!best || d < best_distance)) {
-      best = name;
+      best = std::string(name);
       best_distance = d;
     }
   }
@@ -141,8 +181,32 @@ std::string_view behind_conditions(std::string_view text) {
   return text;
 }
 
-Checker::Checker(const std::vector<std::string>& lines)
-    : lines_(lines), reached_(lines.size(), 0), marks_(lines.size() + 1, 0) {}
+namespace {
+// Stably sorted (what was found at one place keeps the order it was found
+// in). They come as a few runs in order, one for each look at the script
+// (vxi's reading, vxc's, the unreached lines): the runs are merged rather
+// than everything sorted anew.
+template <class T, class Less>
+void put_in_order(std::vector<T>& items, Less less) {
+  constexpr std::size_t kMostRunsMerged = 16;
+  std::vector<std::size_t> run_ends;
+  for (std::size_t i = 1; i < items.size() && run_ends.size() <= kMostRunsMerged; ++i)
+    if (less(items[i], items[i - 1])) run_ends.push_back(i);
+  if (run_ends.size() > kMostRunsMerged) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  run_ends.push_back(items.size());
+  for (std::size_t k = 1; k < run_ends.size(); ++k)
+    std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(run_ends[k - 1]),
+                       items.begin() + static_cast<std::ptrdiff_t>(run_ends[k]), less);
+}
+}  // namespace
+
+Checker::Checker(std::span<const std::string_view> lines, Symbols symbols,
+                 std::span<const KeptTranslation> translated)
+    : lines_(lines), translated_(translated), gathers_symbols_(symbols == Symbols::kGathered),
+      reached_(lines.size(), 0), marks_(lines.size() + 1, 0) {}
 
 ScriptCheck Checker::run() {
   gather();
@@ -182,26 +246,24 @@ ScriptCheck Checker::run() {
         std::move(message));
     i = last;
   }
-  std::stable_sort(result_.findings.begin(), result_.findings.end(), [](const Finding& a, const Finding& b) {
+  const auto in_order = [](const auto& a, const auto& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
-  std::stable_sort(result_.symbols.begin(), result_.symbols.end(), [](const ScriptSymbol& a, const ScriptSymbol& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
+  };
+  put_in_order(result_.findings, in_order);
+  put_in_order(result_.symbols, in_order);
   return std::move(result_);
 }
 
 // Labels, declarations and number variables, in line order; the END that
 // ends vxc's translation.
 void Checker::gather() {
-  std::set<std::string> names;
   int declarations = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     std::string_view text = trim_blanks(lines_[i]);
     if (text.empty()) continue;
     const int line = static_cast<int>(i) + 1;
     if (text.front() == '%') {
-      labels_.try_emplace(std::string(text.substr(1)), line);
+      labels_.try_emplace(text.substr(1), line);
       continue;
     }
     if (end_line_ == 0 && begins_with_keyword(text, "END")) end_line_ = line;
@@ -216,7 +278,7 @@ void Checker::gather() {
     for (std::size_t open = 5; open <= text.size();) {
       const std::size_t close = text.find(']', open);
       if (close == std::string_view::npos) break;
-      const std::string name(text.substr(open, close - open));
+      const std::string_view name = text.substr(open, close - open);
       ++declarations;
       if (declarations <= 497) declared_.try_emplace(name, line);
       // A blank behind the comma: the name meant is the one behind "[".
@@ -226,18 +288,32 @@ void Checker::gather() {
         for (std::size_t k = text.find('[', close); k != std::string_view::npos; k = text.find('[', k + 1)) {
           const std::size_t end = text.find(']', k);
           if (end == std::string_view::npos) break;
-          intended_.insert(std::string(text.substr(k + 1, end - k - 1)));
+          intended_.insert(text.substr(k + 1, end - k - 1));
         }
         break;
       }
       open = close + 3;
     }
   }
-  for (const auto& entry : declared_) declared_names_.push_back(entry.first);
-  for (std::string_view builtin : {"ownname", "cmdln", "csrlin"}) declared_names_.emplace_back(builtin);
-  std::sort(declared_names_.begin(), declared_names_.end());
-  for (const auto& entry : labels_) label_names_.push_back(entry.first);
-  std::sort(label_names_.begin(), label_names_.end());
+}
+
+std::span<const std::string_view> Checker::sorted_declared_names() {
+  if (!declared_names_sorted_) {
+    for (const auto& entry : declared_) declared_names_.push_back(entry.first);
+    for (std::string_view builtin : {"ownname", "cmdln", "csrlin"}) declared_names_.push_back(builtin);
+    std::sort(declared_names_.begin(), declared_names_.end());
+    declared_names_sorted_ = true;
+  }
+  return declared_names_;
+}
+
+std::span<const std::string_view> Checker::sorted_label_names() {
+  if (!label_names_sorted_) {
+    for (const auto& entry : labels_) label_names_.push_back(entry.first);
+    std::sort(label_names_.begin(), label_names_.end());
+    label_names_sorted_ = true;
+  }
+  return label_names_;
 }
 
 // Which lines a run of vxi comes by: from the top, line after line; END,
@@ -246,7 +322,7 @@ void Checker::gather() {
 void Checker::check_reach() {
   std::vector<std::size_t> todo{0};
   const auto label_line = [&](std::string_view label) -> std::optional<std::size_t> {
-    auto found = labels_.find(std::string(label));
+    auto found = labels_.find(label);
     if (found == labels_.end()) return std::nullopt;
     return static_cast<std::size_t>(found->second);  // the index of the line behind it
   };
@@ -292,6 +368,7 @@ void Checker::add(const Statement& s, int from, int to, Diagnostic kind, std::st
 }
 
 void Checker::symbol(ScriptSymbol::Kind kind, const Statement& s, int from, std::string_view name, bool definition) {
+  if (!gathers_symbols_) return;
   const std::size_t at = s.base + static_cast<std::size_t>(from - 1);
   result_.symbols.push_back(
       {kind, std::string(name), s.line, column_at(s.whole, at), column_at(s.whole, at + name.size()), definition});

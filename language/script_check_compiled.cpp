@@ -16,9 +16,9 @@ bool ends_in_blank(std::string_view text) { return !text.empty() && text.back() 
 
 // The form in which vxi's trimming would match a label line: trailing blanks
 // gone (letter case counts in both programs).
-std::string near_form(std::string_view label) {
+std::string_view near_form(std::string_view label) {
   while (ends_in_blank(label)) label.remove_suffix(1);
-  return std::string(label);
+  return label;
 }
 
 // Whether the record's operand keeps trailing blanks that change what the
@@ -47,28 +47,28 @@ bool keeps_trailing_blanks(vx::Statement kind, std::string_view operand) {
 
 constexpr auto kAllKeywords = index_keywords(kStatements);
 
+// The texts are views into the script's lines.
 struct LabelSeen {
   int line = 0;
-  std::string text;  // the label record's text: "%" and the label
+  std::string_view text;  // the label record's text: "%" and the label
 };
-using Labels = std::unordered_map<std::string, LabelSeen>;
+using Labels = std::unordered_map<std::string_view, LabelSeen>;
 
 // `text` is the label line: "%" and the label.
 void note(Labels& labels, int line, std::string_view text) {
   auto [at, added] = labels.try_emplace(near_form(text.substr(1)));
-  if (added) at->second = {line, std::string(text)};
+  if (added) at->second = {line, text};
 }
 
 }  // namespace
 
 void Checker::check_compiled() {
   Translation t;
-  std::unordered_map<std::string, int> found;  // what the compiled label search finds
+  std::unordered_map<std::string_view, int> found;  // what the compiled label search finds
   Labels near_found, near_guarded, near_behind_end;
   struct Jump {
     int line;
-    std::size_t from, to;  // the label's bytes in its line
-    std::string label;     // as the compiled program seeks it (behind "%")
+    std::string_view label;  // as the compiled program seeks it (behind "%"), in its line
   };
   std::vector<Jump> jumps;
   // An IF whose condition record waits for the next record written.
@@ -98,7 +98,18 @@ void Checker::check_compiled() {
       continue;
     }
     if (is_skipped_line(text)) continue;
-    translate_statement(text, t);
+    if (i < translated_.size()) {
+      const KeptTranslation& kept = translated_[i];
+      t.result = kept.result;
+      t.kind = kept.kind;
+      t.error = kept.error;
+      t.operand = whole.substr(kept.operand_at, kept.operand_size);
+      t.line = whole.substr(kept.line_at);
+      // Only whether there are conditions counts here, not their texts.
+      t.conditions.assign(kept.has_conditions ? 1 : 0, std::string_view());
+    } else {
+      translate_statement(text, t);
+    }
     using Result = Translation::Result;
     const bool writes_record =
         !t.conditions.empty() || t.result == Result::kCodeRecord || t.result == Result::kLabelRecord;
@@ -108,7 +119,7 @@ void Checker::check_compiled() {
       const std::string_view name = t.operand.substr(1);
       if (!t.conditions.empty() || pending != 0) {
         note(near_guarded, line, t.operand);
-      } else if (!found.count(std::string(name))) {
+      } else if (!found.count(name)) {
         found.emplace(name, line);
         note(near_found, line, t.operand);
       }
@@ -124,8 +135,8 @@ void Checker::check_compiled() {
       case Result::kEnd: ended = true; break;
       case Result::kCodeRecord:
         if (t.kind == vx::Statement::kGoto) {
-          if (!found.count(std::string(t.operand)))
-            jumps.push_back({line, offset(t.operand), offset(t.operand) + t.operand.size(), std::string(t.operand)});
+          if (!found.count(t.operand))
+            jumps.push_back({line, t.operand});
         } else if (keeps_trailing_blanks(t.kind, t.operand) && !has_finding(line)) {
           const std::string_view kept = trim_blanks(whole);
           add(line, whole, offset(kept) + kept.size(), whole.size(), Diagnostic::kTrailingBlanksKept,
@@ -146,20 +157,24 @@ void Checker::check_compiled() {
   for (const Jump& jump : jumps) {
     if (found.count(jump.label)) continue;  // further down
     // What vxi does not find either is reported as vxi's.
-    const std::string sought = near_form(jump.label);
+    const std::string_view sought = near_form(jump.label);
     if (!labels_.count(sought) || has_finding(jump.line)) continue;
     const std::string_view whole = lines_[static_cast<std::size_t>(jump.line - 1)];
+    // The label's bytes in its line (an empty one stands at the end).
+    const std::size_t from =
+        jump.label.empty() ? whole.size() : static_cast<std::size_t>(jump.label.data() - whole.data());
+    const std::size_t to = from + jump.label.size();
     if (auto at = near_found.find(sought); at != near_found.end()) {
-      add(jump.line, whole, jump.from, jump.to, Diagnostic::kLabelTrailingBlanks,
+      add(jump.line, whole, from, to, Diagnostic::kLabelTrailingBlanks,
           "the compiled program does not find the label: line " + std::to_string(at->second.line) + " is " +
-              quoted(at->second.text) + " and this GOTO seeks " + quoted("%" + jump.label) +
+              quoted(at->second.text) + " and this GOTO seeks " + quoted("%" + std::string(jump.label)) +
               ", which match only with the trailing blanks dropped as vxi drops them");
     } else if (auto at = near_guarded.find(sought); at != near_guarded.end()) {
-      add(jump.line, whole, jump.from, jump.to, Diagnostic::kLabelInCondition,
+      add(jump.line, whole, from, to, Diagnostic::kLabelInCondition,
           "the compiled program does not find the label: " + quoted(at->second.text) + " of line " +
               std::to_string(at->second.line) + " stands behind an IF condition, whose record holds it");
     } else if (auto at = near_behind_end.find(sought); at != near_behind_end.end()) {
-      add(jump.line, whole, jump.from, jump.to, Diagnostic::kLabelBehindEnd,
+      add(jump.line, whole, from, to, Diagnostic::kLabelBehindEnd,
           "the compiled program does not find the label: " + quoted(at->second.text) + " of line " +
               std::to_string(at->second.line) + " stands behind END, where vxc stops compiling");
     }

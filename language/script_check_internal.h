@@ -3,12 +3,12 @@
 // and which lines a run reaches.
 #pragma once
 
-#include <map>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "language/diagnostic_codes.h"
@@ -23,7 +23,7 @@ int column_at(std::string_view line, std::size_t index);
 std::string_view trim_blanks(std::string_view text);
 /// Of `names`, the one nearest to `word` (letter case ignored, two letters
 /// swapped one edit) when it is near enough to be meant.
-std::optional<std::string> nearest(std::string_view word, const std::vector<std::string>& names);
+std::optional<std::string> nearest(std::string_view word, std::span<const std::string_view> names);
 /// The statement behind the IF conditions in front of `text` (a trimmed
 /// statement text), trimmed; `text` itself when it is no IF.
 std::string_view behind_conditions(std::string_view text);
@@ -64,7 +64,7 @@ struct Statement {
 
 class Checker {
  public:
-  explicit Checker(const std::vector<std::string>& lines);
+  Checker(std::span<const std::string_view> lines, Symbols symbols, std::span<const KeptTranslation> translated);
   ScriptCheck run();
 
  private:
@@ -78,6 +78,9 @@ class Checker {
   bool has_error(int line) const;
   bool has_finding(int line) const;
   void check_reach();
+  // Sorted on first use: only a name that is not found asks for them.
+  std::span<const std::string_view> sorted_declared_names();
+  std::span<const std::string_view> sorted_label_names();
   // }====
 
   // {==== script_check_statements.cpp: vxi's reading of each statement
@@ -98,7 +101,8 @@ class Checker {
   /// of the "]", or 0 after the finding that it never comes.
   int variable(const Statement& s, int open);
   void use_variable(const Statement& s, int from, std::string_view name);
-  void ignored_text(const Statement& s, int from, std::string_view what);
+  template <class What>
+  void ignored_text(const Statement& s, int from, What what);
   void check_value(const Statement& s, const StatementInfo& row, int from, std::string_view literal);
   // }====
 
@@ -108,22 +112,23 @@ class Checker {
                        int error);
   // }====
 
-  struct Label {
-    int line;
-    std::string text;  // the label line as vxi compares it: trimmed
-  };
-
-  const std::vector<std::string>& lines_;
+  // Every name below is a view into the script's lines, which outlive the
+  // check: no name is copied.
+  std::span<const std::string_view> lines_;
+  std::span<const KeptTranslation> translated_;  // vxc's, of the first lines
+  bool gathers_symbols_;
   ScriptCheck result_;
-  std::unordered_map<std::string, int> labels_;  // vxi: the label behind "%" -> its first line
-  std::unordered_map<std::string, int> declared_;  // name -> line of its first DEC
-  std::set<std::string> intended_;  // names a DEC meant to declare but did not (reported there)
-  std::set<std::string> numbers_;   // CALCVAR targets: they hold number texts
-  std::vector<std::string> declared_names_;  // sorted, with the built-ins: for "did you mean"
-  std::unordered_map<std::string, std::optional<std::string>> nearest_declared_;  // of undeclared names
-  std::vector<std::string> label_names_;     // sorted
+  std::unordered_map<std::string_view, int> labels_;  // vxi: the label behind "%" -> its first line
+  std::unordered_map<std::string_view, int> declared_;  // name -> line of its first DEC
+  std::unordered_set<std::string_view> intended_;  // names a DEC meant to declare but did not (reported there)
+  std::unordered_set<std::string_view> numbers_;   // CALCVAR targets: they hold number texts
+  std::vector<std::string_view> declared_names_;  // with the built-ins: for "did you mean"
+  bool declared_names_sorted_ = false;
+  std::unordered_map<std::string_view, std::optional<std::string>> nearest_declared_;  // of undeclared names
+  std::vector<std::string_view> label_names_;
+  bool label_names_sorted_ = false;
   int declarations_seen_ = 0;  // DEC names met so far, in line order
-  std::unordered_map<std::string, int> first_declared_;  // name -> the line that declared it first
+  std::unordered_map<std::string_view, int> first_declared_;  // name -> the line that declared it first
   int end_line_ = 0;  // the first line whose statement is a plain END (vxc's translation stops there)
   std::vector<char> reached_;  // by line index: a run can come by
   // By line index: bit 1 a finding, bit 2 an error.

@@ -18,9 +18,9 @@ bool is_word_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-const std::vector<std::string>& keyword_names() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> list;
+const std::vector<std::string_view>& keyword_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> list;
     for (const StatementInfo& row : kStatements)
       if (row.keyword.size() > 1) list.emplace_back(row.keyword);
     return list;
@@ -163,10 +163,10 @@ int Checker::variable(const Statement& s, int open) {
 
 void Checker::use_variable(const Statement& s, int from, std::string_view name) {
   symbol(ScriptSymbol::Kind::kVariable, s, from, name, false);
-  if (is_builtin(name) || declared_.count(std::string(name)) || intended_.count(std::string(name))) return;
+  if (is_builtin(name) || declared_.count(name) || intended_.count(name)) return;
   // The same name is often misspelt on many lines: its nearest name once.
-  auto [known, added] = nearest_declared_.try_emplace(std::string(name));
-  if (added) known->second = nearest(name, declared_names_);
+  auto [known, added] = nearest_declared_.try_emplace(name);
+  if (added) known->second = nearest(name, sorted_declared_names());
   const std::optional<std::string>& meant = known->second;
   std::string message = "expected a declared variable: no DEC declares " +
                         (name.size() > 40 ? quoted(name) : "[" + std::string(name) + "]");
@@ -174,11 +174,13 @@ void Checker::use_variable(const Statement& s, int from, std::string_view name) 
   add(s, from, from + static_cast<int>(name.size()), Diagnostic::kUndeclared, std::move(message), meant);
 }
 
-void Checker::ignored_text(const Statement& s, int from, std::string_view what) {
+// `what()` says what the statement takes; it is asked only for a finding.
+template <class What>
+void Checker::ignored_text(const Statement& s, int from, What what) {
   const std::string_view rest = s.from(from);
   if (trim_blanks(rest).empty()) return;
   add(s, from, s.size() + 1, Diagnostic::kIgnoredText,
-      std::string(what) + ": the text behind it, " + quoted(trim_blanks(rest)) + ", is ignored");
+      std::string(what()) + ": the text behind it, " + quoted(trim_blanks(rest)) + ", is ignored");
 }
 
 void Checker::print(const Statement& s, const StatementInfo& row) {
@@ -187,22 +189,25 @@ void Checker::print(const Statement& s, const StatementInfo& row) {
   if (s.at(length + 2) == '[') {
     // ECHOLN [1] Doom: meant as text, and it prints nothing at all.
     const int close = s.find(length + 3, ']');
-    const std::string name(close ? s.span(length + 3, close) : std::string_view());
+    const std::string_view name = close ? s.span(length + 3, close) : std::string_view();
     if (close && !trim_blanks(s.from(close + 1)).empty() && !declared_.count(name) && !is_builtin(name) &&
         !intended_.count(name)) {
       symbol(ScriptSymbol::Kind::kVariable, s, length + 3, name, false);
       add(s, length + 2, s.size() + 1, Diagnostic::kIgnoredText,
-          keyword + " takes [" + name + "] as a variable, which no DEC declares: the line prints nothing, and " +
+          keyword + " takes [" + std::string(name) +
+              "] as a variable, which no DEC declares: the line prints nothing, and " +
               quoted(trim_blanks(s.from(close + 1))) + " behind it is ignored");
       return;
     }
     if (const int end = variable(s, length + 2))
-      ignored_text(s, end + 1, keyword + " prints only the value of " + std::string(s.span(length + 2, end + 1)));
+      ignored_text(s, end + 1,
+                   [&] { return keyword + " prints only the value of " + std::string(s.span(length + 2, end + 1)); });
     return;
   }
   if (s.at(length + 1) == '.') {
-    ignored_text(s, length + 2,
-                 keyword + (row.kind == vx::Statement::kEchoLine ? ". prints an empty line" : ". prints one blank"));
+    ignored_text(s, length + 2, [&] {
+      return keyword + (row.kind == vx::Statement::kEchoLine ? ". prints an empty line" : ". prints one blank");
+    });
     return;
   }
   // A declared variable written into the text is printed as written. A text
@@ -212,13 +217,13 @@ void Checker::print(const Statement& s, const StatementInfo& row) {
   for (std::size_t open = literal.find('['); open != std::string_view::npos; open = literal.find('[', open + 1)) {
     const std::size_t close = literal.find(']', open);
     if (close == std::string_view::npos) break;
-    const std::string name(literal.substr(open + 1, close - open - 1));
+    const std::string_view name = literal.substr(open + 1, close - open - 1);
     if (!declared_.count(name) && !is_builtin(name)) continue;
     const int from = length + 2 + static_cast<int>(open);
     add(s, from, from + static_cast<int>(close - open) + 1, Diagnostic::kTextNotReplaced,
-        keyword + " prints its text as written: [" + name +
+        keyword + " prints its text as written: [" + std::string(name) +
             "] is printed as it stands, not as its value; a variable is printed on its own, " + keyword + " [" +
-            name + "]");
+            std::string(name) + "]");
     return;
   }
 }
@@ -236,7 +241,8 @@ void Checker::input(const Statement& s) {
     return;
   }
   const int close = variable(s, 7);
-  if (close) ignored_text(s, close + 1, "INPUT reads into " + std::string(s.span(7, close + 1)) + " only");
+  if (close)
+    ignored_text(s, close + 1, [&] { return "INPUT reads into " + std::string(s.span(7, close + 1)) + " only"; });
 }
 
 void Checker::declaration(const Statement& s) {
@@ -259,18 +265,18 @@ void Checker::declaration(const Statement& s) {
     const std::string_view name = s.span(open + 1, close);
     symbol(ScriptSymbol::Kind::kVariable, s, open + 1, name, true);
     ++declarations_seen_;
-    const std::string key(name);
+    const std::string_view key = name;
     if (declarations_seen_ == 498) {
       add(s, open, close + 1, Diagnostic::kTooManyVariables,
           "expected at most 497 declarations: this is the 498th, and the variable table has no slot left, so [" +
-              key + "] and every later declaration is lost");
+              std::string(key) + "] and every later declaration is lost");
     } else if (is_builtin(name)) {
       add(s, open + 1, close, Diagnostic::kDeclaredTwice,
-          "[" + key + "] is a built-in variable: this DEC takes another slot of that name, which no statement "
-          "ever finds");
+          "[" + std::string(key) +
+              "] is a built-in variable: this DEC takes another slot of that name, which no statement ever finds");
     } else if (auto first = first_declared_.find(key); first != first_declared_.end() && first->second != s.line) {
       add(s, open + 1, close, Diagnostic::kDeclaredTwice,
-          "[" + key + "] is declared on line " + std::to_string(first->second) +
+          "[" + std::string(key) + "] is declared on line " + std::to_string(first->second) +
               " already: this DEC takes another slot of that name, which no statement ever finds");
     } else {
       first_declared_.try_emplace(key, s.line);
@@ -307,7 +313,7 @@ void Checker::declaration(const Statement& s) {
           ",");
       return;
     }
-    ignored_text(s, close + 1, "DEC declares " + std::string(s.span(5, close + 1)));
+    ignored_text(s, close + 1, [&] { return "DEC declares " + std::string(s.span(5, close + 1)); });
     return;
   }
 }
@@ -316,8 +322,9 @@ void Checker::optional_variable(const Statement& s, const StatementInfo& row) {
   if (s.at(7) == '[') {
     const int close = variable(s, 7);
     if (close)
-      ignored_text(s, close + 1,
-                   std::string(row.keyword) + " takes only the value of " + std::string(s.span(7, close + 1)));
+      ignored_text(s, close + 1, [&] {
+        return std::string(row.keyword) + " takes only the value of " + std::string(s.span(7, close + 1));
+      });
     return;
   }
   if (row.kind != vx::Statement::kPause) return;
@@ -341,7 +348,8 @@ void Checker::screen_number(const Statement& s, const StatementInfo& row) {
   if (s.at(bracket) == '[') {
     const int close = variable(s, bracket);
     if (close)
-      ignored_text(s, close + 1, keyword + " takes only the value of " + std::string(s.span(bracket, close + 1)));
+      ignored_text(s, close + 1,
+                   [&] { return keyword + " takes only the value of " + std::string(s.span(bracket, close + 1)); });
     return;
   }
   int from = 5;
@@ -383,23 +391,25 @@ void Checker::check_value(const Statement& s, const StatementInfo& row, int from
     case vx::Statement::kRow: range = {"a row", 1, 25, 0, Diagnostic::kCursorRange}; break;
     default: return;
   }
-  const std::string wanted =
-      std::string(range.what) + " " + std::to_string(range.low) + " to " + std::to_string(range.high);
+  const auto wanted = [&range] {
+    return std::string(range.what) + " " + std::to_string(range.low) + " to " + std::to_string(range.high);
+  };
   const float x = to_number(text);
   if (!is_number_text(text)) {
     add(s, from, to, Diagnostic::kNotANumber,
-        keyword + " takes a number, " + wanted + ": found " + quoted(text) + ", which counts as " + written_number(x));
+        keyword + " takes a number, " + wanted() + ": found " + quoted(text) + ", which counts as " +
+            written_number(x));
     return;
   }
   if (x <= range.ignored_at_most) {
     if (row.kind != vx::Statement::kClear)  // CLS 0 clears in the colour in force, as meant
       add(s, from, to, Diagnostic::kValueIgnored,
-          keyword + " " + std::string(text) + " changes nothing: " + keyword + " takes " + wanted);
+          keyword + " " + std::string(text) + " changes nothing: " + keyword + " takes " + wanted());
     return;
   }
   const long value = round_half_even(x);
   if (value < range.low || value > range.high) {
-    std::string message = "expected " + wanted + ": found " + std::string(text);
+    std::string message = "expected " + wanted() + ": found " + std::string(text);
     if (static_cast<float>(value) != x) message += ", which rounds to " + std::to_string(value);
     message += "; the run ends there with the usage line";
     add(s, from, to, range.kind, std::move(message));
@@ -418,7 +428,8 @@ void Checker::assignment(const Statement& s) {
   const std::string target(s.span(5, close + 1));
   if (s.at(q + 1) == '[') {
     const int source = variable(s, q + 1);
-    if (source) ignored_text(s, source + 1, "LET copies only " + std::string(s.span(q + 1, source + 1)));
+    if (source)
+      ignored_text(s, source + 1, [&] { return "LET copies only " + std::string(s.span(q + 1, source + 1)); });
     return;
   }
   if (s.at(q + 1) == '\0') return;  // nothing to assign: vxc refuses it (the translation says so)
@@ -450,11 +461,12 @@ void Checker::assignment(const Statement& s) {
 void Checker::expression(const Statement& s, const StatementInfo& row) {
   const bool calc = row.kind == vx::Statement::kCalc;
   const Diagnostic form = calc ? Diagnostic::kCalculationForm : Diagnostic::kLinkForm;
-  const std::string rule = calc ? "CALCVAR needs [name]=operand+operand, each operand 'number' or [name]"
-                                : "LINKVAR needs [name]=operand+operand, each operand 'text' or [name]";
+  const std::string_view rule_text = calc ? "CALCVAR needs [name]=operand+operand, each operand 'number' or [name]"
+                                         : "LINKVAR needs [name]=operand+operand, each operand 'text' or [name]";
+  const auto rule = [rule_text] { return std::string(rule_text); };
   if (s.at(9) != '[') {
     add(s, 9, std::max(word_end(s, 9), 10), form,
-        rule + ": found " + (s.size() < 9 ? std::string("nothing") : quoted(s.from(9))));
+        rule() + ": found " + (s.size() < 9 ? std::string("nothing") : quoted(s.from(9))));
     return;
   }
   const int target = variable(s, 9);
@@ -488,7 +500,7 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
       return close;
     }
     if (c == '\0') {
-      add(s, open - 1, open, form, rule + ": found nothing behind " + quoted(s.span(9, open)));
+      add(s, open - 1, open, form, rule() + ": found nothing behind " + quoted(s.span(9, open)));
       return 0;
     }
     int end = open;
@@ -496,7 +508,7 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
            s.at(end) != ' ' && s.at(end) != '\'' && s.at(end) != '[')
       ++end;
     const std::string_view word = s.span(open, std::max(end, open + 1));
-    add(s, open, std::max(end, open + 1), form, rule + ": found " + quoted(word),
+    add(s, open, std::max(end, open + 1), form, rule() + ": found " + quoted(word),
         end > open ? std::optional<std::string>("'" + std::string(word) + "'") : std::nullopt);
     return 0;
   };
@@ -506,21 +518,22 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
     const int position = close + 1;  // behind the operand: its operator
     if (position > s.size()) {
       if (count == 1)
-        add(s, 9, s.size() + 1, form, rule + ": found one operand only, " + quoted(s.span(target + 2, close + 1)));
+        add(s, 9, s.size() + 1, form, rule() + ": found one operand only, " + quoted(s.span(target + 2, close + 1)));
       return;
     }
     if (position == s.size()) {
       if (count == 1) {
-        add(s, 9, s.size() + 1, form, rule + ": found one operand only, and " + quoted(s.from(position)) + " behind it");
+        add(s, 9, s.size() + 1, form,
+            rule() + ": found one operand only, and " + quoted(s.from(position)) + " behind it");
       } else {
-        ignored_text(s, position, std::string(row.keyword) + " ends with its last operand");
+        ignored_text(s, position, [&] { return std::string(row.keyword) + " ends with its last operand"; });
       }
       return;
     }
     const char mark = s.at(position);
     if (mark == ' ' && std::string_view("+-*/&,").find(s.at(position + 1)) != std::string_view::npos) {
       add(s, position, position + 2 + (s.at(position + 2) == ' '), form,
-          rule + ": found blanks around the operator " + quoted(s.span(position + 1, position + 2)) +
+          rule() + ": found blanks around the operator " + quoted(s.span(position + 1, position + 2)) +
               ", and one character stands between two operands",
           std::string(s.span(position + 1, position + 2)));
       return;
@@ -542,10 +555,10 @@ void Checker::expression(const Statement& s, const StatementInfo& row) {
 void Checker::condition(const Statement& s) {
   const bool negated = begins_with_keyword(s.from(4), "NOT");
   const int open = negated ? 8 : 4;
-  const std::string rule = "IF compares [name] with 'text' or [name]";
+  const auto rule = [] { return std::string("IF compares [name] with 'text' or [name]"); };
   if (s.at(open) != '[') {
     add(s, open, std::max(word_end(s, open), open + 1), Diagnostic::kConditionForm,
-        rule + ": found " + (s.size() < open ? std::string("nothing") : quoted(s.span(open, word_end(s, open)))));
+        rule() + ": found " + (s.size() < open ? std::string("nothing") : quoted(s.span(open, word_end(s, open)))));
     return;
   }
   const int first = variable(s, open);
@@ -566,7 +579,7 @@ void Checker::condition(const Statement& s) {
           "expected \"'\" by column 253: vxc reads an operand no further, and this one closes at column " +
               std::to_string(second));
     const std::string_view literal = s.span(q + 2, second);
-    const std::string bare(s.span(open + 1, first));
+    const std::string_view bare = s.span(open + 1, first);
     if (numbers_.count(bare) && is_number_text(literal) && literal.front() != '-') {
       const std::string text = number_text(to_number(literal));
       add(s, q + 1, second + 1, Diagnostic::kNumberWithoutBlank,
@@ -578,7 +591,7 @@ void Checker::condition(const Statement& s) {
     second = variable(s, q + 1);
     if (!second) return;
   } else if (s.at(q) == '\0') {
-    add(s, q - 1, q, Diagnostic::kConditionForm, rule + ": found nothing behind " + name);
+    add(s, q - 1, q, Diagnostic::kConditionForm, rule() + ": found nothing behind " + name);
     return;
   } else {
     const char separator = s.at(q);
@@ -586,15 +599,15 @@ void Checker::condition(const Statement& s) {
     const int operand_at = next == std::string_view::npos ? s.size() + 1 : static_cast<int>(next) + 1;
     if ((separator == '<' && c == '>') || (separator == '!' && c == '=')) {
       add(s, q, q + 2, Diagnostic::kConditionForm,
-          rule + " for equal texts only: found " + quoted(s.span(q, q + 2)) + "; for \"not equal\" write IF NOT " +
+          rule() + " for equal texts only: found " + quoted(s.span(q, q + 2)) + "; for \"not equal\" write IF NOT " +
               name + "=...");
     } else if ((separator == ' ' || separator == '=') && (c == '=' || c == ' ') && operand_at <= s.size()) {
       add(s, q, operand_at, Diagnostic::kConditionForm,
-          rule + ", one character between them: found " + quoted(s.span(q, operand_at)), "=");
+          rule() + ", one character between them: found " + quoted(s.span(q, operand_at)), "=");
     } else {
       const int end = word_end(s, q + 1);
       const std::string_view word = s.span(q + 1, end);
-      add(s, q + 1, std::max(end, q + 2), Diagnostic::kConditionForm, rule + ": found " + quoted(word),
+      add(s, q + 1, std::max(end, q + 2), Diagnostic::kConditionForm, rule() + ": found " + quoted(word),
           word.empty() ? std::nullopt : std::optional<std::string>("'" + std::string(word) + "'"));
     }
     return;
@@ -624,22 +637,22 @@ void Checker::jump(const Statement& s) {
         "GOTO needs a label: found nothing behind GOTO, and no run goes on from here");
     return;
   }
-  const std::string label(s.from(6));
+  const std::string_view label = s.from(6);
   symbol(ScriptSymbol::Kind::kLabel, s, 6, label, false);
   if (labels_.count(label)) return;
-  for (const std::string& name : label_names_) {
+  for (const std::string_view name : sorted_label_names()) {
     if (name.size() != label.size() || !std::equal(name.begin(), name.end(), label.begin(), [](char a, char b) {
           return upper_ascii(a) == upper_ascii(b);
         }))
       continue;
     add(s, 6, s.size() + 1, Diagnostic::kLabelCase,
-        "expected a label as its line writes it: line " + std::to_string(labels_.at(name)) + " is %" + name +
-            ", and labels count letter case, so no line is %" + label,
-        name);
+        "expected a label as its line writes it: line " + std::to_string(labels_.at(name)) + " is %" +
+            std::string(name) + ", and labels count letter case, so no line is %" + std::string(label),
+        std::string(name));
     return;
   }
-  const std::optional<std::string> meant = nearest(label, label_names_);
-  std::string message = "expected a label that a line defines: no line is %" + label +
+  const std::optional<std::string> meant = nearest(label, sorted_label_names());
+  std::string message = "expected a label that a line defines: no line is %" + std::string(label) +
                         ", so the run ends here without a word";
   if (meant) message += "; did you mean %" + *meant + "?";
   add(s, 6, s.size() + 1, Diagnostic::kNoSuchLabel, std::move(message), meant);
@@ -650,7 +663,7 @@ void Checker::label_line(const Statement& s) {
   // Behind an IF a label line is none: vxi seeks whole lines.
   if (s.text.data() != trim_blanks(s.whole).data()) return;
   symbol(ScriptSymbol::Kind::kLabel, s, 2, name, true);
-  const auto first = labels_.find(std::string(name));
+  const auto first = labels_.find(name);
   if (first != labels_.end() && first->second != s.line) {
     add(s, 1, s.size() + 1, Diagnostic::kLabelTwice,
         "%" + std::string(name) + " is defined on line " + std::to_string(first->second) +

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "language/diagnostic_codes.h"
+#include "language/translator.h"
 
 namespace vx {
 namespace {
@@ -310,6 +312,62 @@ TEST(ScriptCheck, FindingsAndSymbolsInLineOrder) {
     EXPECT_EQ(check.symbols[i].column, symbols[i].column);
     EXPECT_EQ(check.symbols[i].end_column, symbols[i].end_column);
     EXPECT_EQ(check.symbols[i].definition, symbols[i].definition);
+  }
+}
+
+// vxc asks for the findings alone and hands over its own translation of the
+// lines it compiled (up to END): the findings are those of the full check.
+TEST(ScriptCheck, TheCompilersCheckFindsTheSame) {
+  const char* scripts[] = {
+      "DEC [x]\nGOTO b\n%b\nECHO [y]\nECHOLN [x]\nGOTO a",
+      "%loop  \nGOTO loop\nGOTO sub\nEND\n%sub\nECHOLN in sub",
+      "DEC [a]\nIF [a]='x' REM\n%here\nGOTO here\nIF NOT [a]='x' REM only\n\n=> note\nECHOLN y",
+      "  ECHO hi  \nDEC [b]\nLET [b] hi  \nBEEP\nTEXT=4\nECHO\nCLS\nIF [b]='1'  ECHO two blanks",
+      "%\nGOTO\nGOTO \nIF [a]=[b]\nHALT\nECHOLN behind\nEND\nECHOLN behind END",
+      "DEC [a]\nIF [a]='x' rem",
+      "DEC [\xC3\xA4]\nECHO caf\xC3\xA9 [\xC3\xA4] \nGOTO l\xC3\xA4\n%l\xC3\xA4  ",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    const std::vector<std::string> lines = split(script);
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    // The compiler's line loop: every line up to the first END.
+    std::vector<KeptTranslation> translated;
+    for (const std::string_view line : views) {
+      const std::string_view text = trim_leading_blanks(line);
+      Translation t;
+      if (!is_skipped_line(text)) translate_statement(text, t);
+      translated.push_back(*keep_translation(t, line));
+      if (t.result == Translation::Result::kEnd) break;
+    }
+    const std::string full = describe(check_script(lines));
+    const ScriptCheck alone = check_script(views, Symbols::kLeftOut);
+    EXPECT_EQ(describe(alone), full);
+    EXPECT_TRUE(alone.symbols.empty());
+    EXPECT_EQ(describe(check_script(views, Symbols::kLeftOut, translated)), full);
+    // Translations of the first lines only: the checker translates the rest.
+    translated.resize(std::min<std::size_t>(translated.size(), 2));
+    EXPECT_EQ(describe(check_script(views, Symbols::kLeftOut, translated)), full);
+  }
+}
+
+// The lines come back as appended, whatever room was expected: none (a
+// FIFO), too little (a file that grew while it was read), enough.
+TEST(ScriptLines, KeepEveryLineAsAppended) {
+  std::vector<std::string> appended;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    appended.push_back(i % 7 == 0 ? "" : "ECHOLN line " + std::to_string(i) + std::string(i % 50, 'x'));
+    bytes += appended.back().size() + 1;
+  }
+  for (const std::uint64_t expected : {std::uint64_t{0}, bytes / 10, bytes}) {
+    SCOPED_TRACE(expected);
+    ScriptLines lines;
+    if (expected > 0) lines.expect_bytes(expected);
+    for (const std::string& line : appended) lines.append(line);
+    ASSERT_EQ(lines.size(), appended.size());
+    for (std::size_t i = 0; i < appended.size(); ++i) ASSERT_EQ(lines.lines()[i], appended[i]) << i;
+    EXPECT_EQ(lines.expected_lines() > 0, expected > 0);
   }
 }
 

@@ -35,10 +35,16 @@ float to_single(double x) {
 // appends it to the program as the statement's operands.
 class StatementEngine::Decoder {
  public:
-  Decoder(std::string_view text, DecodedProgram& program, std::size_t statement)
-      : text_(text), program_(program), statement_(statement) {}
+  // `variables`: where names are looked up (none for DEC, whose names are
+  // declared).
+  Decoder(std::string_view text, DecodedProgram& program, std::size_t statement, const VariableTable* variables)
+      : text_(text), program_(program), statement_(statement), variables_(variables) {}
 
-  void name(std::string_view name, char mark) { add(Form::kVariable, name).mark = mark; }
+  void name(std::string_view name, char mark) {
+    DecodedOperand& operand = add(Form::kVariable, name);
+    operand.mark = mark;
+    if (variables_) operand.slot = static_cast<std::int16_t>(variables_->find_variable(name));
+  }
   void literal(std::string_view text, Literal kind, char mark) {
     DecodedOperand& operand = add(Form::kLiteral, text);
     operand.mark = mark;
@@ -66,6 +72,7 @@ class StatementEngine::Decoder {
   std::string_view text_;
   DecodedProgram& program_;
   std::size_t statement_;  // the index of the statement being decoded
+  const VariableTable* variables_;
 };
 
 StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dialect dialect,
@@ -84,8 +91,14 @@ StatementEngine::StatementEngine(Console& console, VariableTable& variables, Dia
 std::size_t StatementEngine::decode(Statement kind, std::string_view text, int base,
                                     DecodedProgram& program) {
   const std::size_t index = program.add_statement(kind, text);
-  Decoder decoder(text, program, index);
-  program.statement(index).fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
+  // The names' slots are found as the walk meets them (see resolve).
+  Decoder decoder(text, program, index, kind == Statement::kDeclare ? nullptr : &variables_);
+  const char fails = walk_operand(statement_info(kind).layout, dialect_, text, base, decoder);
+  DecodedStatement& decoded = program.statement(index);  // the walk may have moved it
+  decoded.fails = fails;
+  decoded.may_change_files = statement_info(kind).may_change_files;
+  decoded.resolved = variables_.names_written();
+  if (kind == Statement::kCalc || kind == Statement::kIf) decoded.shape = shape_of(decoded, program.operands(index));
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -94,6 +107,40 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
       if (operands[i].form == Form::kVariable && s.text_of(operands[i]) == "csrlin") cursor_row_read_ = true;
   }
   return index;
+}
+
+// The short path a statement takes while its names find the slots they find
+// now (see resolve): each one's names declared.
+DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, DecodedOperand* operands) {
+  using Shape = DecodedStatement::Shape;
+  constexpr int kNotFound = VariableTable::kNotFound;
+  if (s.fails) return Shape::kGeneral;
+  if (s.kind == Statement::kCalc && s.operand_count == 3 && operands[0].slot != kNotFound &&
+      operands[1].form == Form::kVariable && operands[1].slot != kNotFound &&
+      operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
+    const float n = operands[2].number;
+    if (n > -1e7f && n < 1e7f && static_cast<float>(static_cast<long>(n)) == n) {
+      operands[2].signed_number = operands[2].mark == '+' ? n : -n;
+      return Shape::kCounter;
+    }
+  }
+  if (s.kind == Statement::kIf && s.operand_count == 2 && operands[0].form == Form::kVariable &&
+      operands[0].slot != kNotFound && operands[1].form == Form::kLiteral && operands[1].whole)
+    return Shape::kCompareWhole;
+  return Shape::kGeneral;
+}
+
+// Every name's slot found again (as decode found them), and the statement's
+// short path with them. DEC's names are declared, not looked up.
+void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) const {
+  s.resolved = variables_.names_written();
+  if (s.kind == Statement::kDeclare) return;
+  for (std::uint32_t i = 0; i < s.operand_count; ++i) {
+    DecodedOperand& operand = operands[i];
+    if (operand.form == Form::kVariable)
+      operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
+  }
+  if (s.kind == Statement::kCalc || s.kind == Statement::kIf) s.shape = shape_of(s, operands);
 }
 
 std::size_t StatementEngine::decode_record(std::string_view record, DecodedProgram& program) {
@@ -156,9 +203,7 @@ Outcome StatementEngine::fail(const DecodedStatement& statement) {
 // Each statement's handler returns the statement's outcome. Every kind has
 // its case and there is no default: a kind without one does not compile
 // (-Werror=switch, language/CMakeLists.txt).
-Outcome StatementEngine::run(DecodedProgram& program, std::size_t index) {
-  DecodedStatement& s = program.statement(index);
-  DecodedOperand* operands = program.operands(index);
+Outcome StatementEngine::run_general(DecodedStatement& s, DecodedOperand* operands) {
   switch (s.kind) {
     case Statement::kEchoLine: return print(s, operands, true);
     case Statement::kEcho: return print(s, operands, false);
@@ -338,27 +383,6 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
 // step rounded to single precision; "/" by 0 and unknown operators change
 // nothing. An undeclared operand leaves the value it would have set.
 Outcome StatementEngine::calculate(DecodedStatement& s, DecodedOperand* operands) {
-  // A counter, [v]=[w]+'n' or [w]-'n', its values whole numbers of a
-  // magnitude below 10000000: the single-precision sum rounds the exact sum
-  // as the steps below do (in double, exact for these, then rounded once).
-  if (s.operand_count == 3 && !s.fails && operands[1].form == Form::kVariable &&
-      operands[2].form == Form::kLiteral && (operands[2].mark == '+' || operands[2].mark == '-')) {
-    const float n = operands[2].number;
-    const int slot = slot_of(s, operands[1]);
-    float x;
-    if (slot != VariableTable::kNotFound && variables_.whole_number(slot, x) && n > -1e7f && n < 1e7f &&
-        static_cast<float>(static_cast<long>(n)) == n) {
-      const int target = slot_of(s, operands[0]);
-      operand_value_ = n;
-      accumulator_ = operands[2].mark == '+' ? x + n : x - n;
-      if (target != VariableTable::kNotFound) variables_.set_number(target, accumulator_);
-      return Outcome::kNext;
-    }
-  }
-  return calculate_steps(s, operands);
-}
-
-Outcome StatementEngine::calculate_steps(DecodedStatement& s, DecodedOperand* operands) {
   const std::uint32_t count = s.operand_count;
   const int target = count > 0 ? slot_of(s, operands[0]) : VariableTable::kNotFound;
   if (count > 1) {

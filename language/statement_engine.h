@@ -50,7 +50,12 @@ struct alignas(32) DecodedOperand {
   /// magnitude below 10000000.
   bool whole = false;
   float number = 0;  // to_number(text), for literals of counting statements and IF
-  VariableTable::Lookup lookup;  // where the name was found last
+  /// A counter's step (DecodedStatement::Shape::kCounter): the number, negated
+  /// behind "-".
+  float signed_number = 0;
+  /// A name's slot (kNotFound: not declared), as found when the statement
+  /// was last checked against the declarations (DecodedStatement::resolved).
+  std::int16_t slot = VariableTable::kNotFound;
   std::uint32_t offset = 0, length = 0;  // the literal, or the name, in the statement's text
 };
 
@@ -59,6 +64,18 @@ struct alignas(32) DecodedOperand {
 /// outlive it. Kept small: a loop's statements are read again and again.
 struct alignas(32) DecodedStatement {
   static constexpr std::int32_t kNoTarget = -1;
+  /// A form the engine runs on a shorter path, which gives way to the
+  /// statement's general one where a value does not fit. Found with the
+  /// operands' slots (StatementEngine::resolve).
+  enum class Shape : std::uint8_t {
+    kGeneral,
+    /// CALCVAR [v]=[w]+'n' or [w]-'n', n a whole number of a magnitude
+    /// below 10000000, [v] and [w] declared.
+    kCounter,
+    /// IF [v]=literal (or IF NOT), [v] declared, the literal the text of a
+    /// whole number of a magnitude below 10000000 (DecodedOperand::whole).
+    kCompareWhole,
+  };
 
   /// The text the statement was decoded from (vxi's unmatched-line report
   /// shows it).
@@ -78,16 +95,25 @@ struct alignas(32) DecodedStatement {
   /// GOTO: where the caller found the label, kept by the caller while the
   /// program's text stays as it is.
   std::int32_t target = kNoTarget;
+  /// The variable table's names_written() when the operands' slots were
+  /// found: while it is the same, every slot found then is the one a lookup
+  /// would find now.
+  std::uint32_t resolved = ~0u;
   Statement kind = Statement::kRemark;
-  /// False for a line no keyword matches (vxi reports it): not to be run.
-  bool matched = true;
-  bool negated = false;  // IF NOT
   /// Not 0 when a scan behind the decoded operands finds no delimiter (the
   /// one that does not come): the statement does what stands in front of
   /// it, then fails (Failure in the interpreter's dialect, kMalformed in the
   /// compiled one).
   char fails = 0;
+  Shape shape = Shape::kGeneral;
+  /// False for a line no keyword matches (vxi reports it): not to be run.
+  bool matched : 1 = true;
+  bool negated : 1 = false;  // IF NOT
+  /// The kind's may_change_files (language/statement_table.h), kept here
+  /// beside the statement.
+  bool may_change_files : 1 = false;
 };
+static_assert(sizeof(DecodedStatement) == 32);
 
 /// Statements decoded once, each followed by its operands in one array, so
 /// that what a statement reads lies together. A statement is named by its
@@ -167,14 +193,34 @@ class StatementEngine {
   /// do nothing; END, HALT and EXIT end; kGuarded: the guarded statement is
   /// the one at program.next(index). Platform failures (colours, cursor,
   /// commands) and the interpreter's failed scans throw Failure.
-  Outcome run(DecodedProgram& program, std::size_t index);
-  /// Carries out a record decoded by decode_record with its chain: csrlin is
-  /// refreshed before each record (once cursor_row_read()). Never kGuarded;
-  /// `index` is left at the statement whose outcome it is (the GOTO, after
-  /// kJump).
+  Outcome run(DecodedProgram& program, std::size_t index) {
+    DecodedStatement& s = program.statement(index);
+    DecodedOperand* operands = program.operands(index);
+    if (s.resolved != variables_.names_written()) [[unlikely]] resolve(s, operands);
+    // The short paths first: the statements of counting loops.
+    if (s.shape == DecodedStatement::Shape::kCounter) return count(s, operands);
+    if (s.shape == DecodedStatement::Shape::kCompareWhole) return compare_whole(s, operands);
+    return run_general(s, operands);
+  }
+  /// Carries out the statement at `index` and, behind each true IF, its
+  /// guarded statement: never kGuarded; `index` is left at the statement
+  /// whose outcome it is (the GOTO, after kJump).
+  Outcome run_chain(DecodedProgram& program, std::size_t& index) {
+    for (;;) {
+      const Outcome outcome = run(program, index);
+      if (outcome != Outcome::kGuarded) return outcome;
+      index = program.next(index);
+      // A GOTO does nothing but jump.
+      if (program.statement(index).kind == Statement::kGoto) return Outcome::kJump;
+    }
+  }
+  /// Carries out a record decoded by decode_record with its chain (as
+  /// run_chain does): csrlin is refreshed before each record (once
+  /// cursor_row_read()).
   Outcome run_record(DecodedProgram& program, std::size_t& index) {
+    if (!cursor_row_read_) [[likely]] return run_chain(program, index);
     for (;; index = program.next(index)) {
-      if (cursor_row_read_) refresh_cursor_row();
+      refresh_cursor_row();
       const Outcome outcome = run(program, index);
       if (outcome != Outcome::kGuarded) return outcome;
     }
@@ -212,17 +258,16 @@ class StatementEngine {
   /// interpreter's dialect, kMalformed in the compiled one.
   Outcome fail(const DecodedStatement& statement);
 
-  // The operand's variable, asked for again only when the answer kept
-  // beside it may be out of date. (Inlined always: it stands in the line
-  // loops.)
-  [[gnu::always_inline]] int slot_of(const DecodedStatement& s, DecodedOperand& operand) const {
-    if (variables_.holds(operand.lookup)) [[likely]] return operand.lookup.slot;
-    return look_up(s, operand);
-  }
+  // The operand's slot: found anew for all operands of a statement (in
+  // run) once a declaration may have changed what a name finds.
+  static int slot_of(const DecodedStatement&, const DecodedOperand& operand) { return operand.slot; }
   // Out of line, so that the loops' code stays small.
-  [[gnu::noinline]] int look_up(const DecodedStatement& s, DecodedOperand& operand) const {
-    return variables_.find_variable(s.text_of(operand), operand.lookup);
-  }
+  [[gnu::noinline]] void resolve(DecodedStatement& s, DecodedOperand* operands) const;
+  static DecodedStatement::Shape shape_of(const DecodedStatement& s, DecodedOperand* operands);
+  Outcome count(DecodedStatement& s, DecodedOperand* operands);
+  Outcome compare_whole(DecodedStatement& s, DecodedOperand* operands);
+  // Every statement's handler (out of line, so that the loops stay small).
+  [[gnu::noinline]] Outcome run_general(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
   bool number(const DecodedStatement& s, DecodedOperand& operand, float& x);
   Outcome declare(DecodedStatement& s, DecodedOperand* operands);
@@ -233,8 +278,7 @@ class StatementEngine {
   Outcome screen_setting(DecodedStatement& s, DecodedOperand* operands);
   Outcome beep(DecodedStatement& s);
   Outcome let(DecodedStatement& s, DecodedOperand* operands);
-  [[gnu::always_inline]] inline Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
-  [[gnu::noinline]] Outcome calculate_steps(DecodedStatement& s, DecodedOperand* operands);
+  [[gnu::noinline]] Outcome calculate(DecodedStatement& s, DecodedOperand* operands);
   Outcome link(DecodedStatement& s, DecodedOperand* operands);
   Outcome condition(DecodedStatement& s, DecodedOperand* operands);
   bool equals_comparison_number(const DecodedStatement& s, DecodedOperand& second);
@@ -278,5 +322,34 @@ class StatementEngine {
   std::string csrlin_text_;
   bool cursor_row_read_ = false;
 };
+
+// CALCVAR (see calculate) of a counter whose value is a whole number of a
+// magnitude below 10000000: the single-precision sum rounds the exact sum
+// as the steps do (in double, exact for these, then rounded once).
+inline Outcome StatementEngine::count(DecodedStatement& s, DecodedOperand* operands) {
+  const DecodedOperand& step = operands[2];
+  float x;
+  if (variables_.whole_number(operands[1].slot, x)) [[likely]] {
+    operand_value_ = step.number;
+    accumulator_ = x + step.signed_number;  // x - n is x + -n, rounded alike
+    variables_.set_whole_number(operands[0].slot, accumulator_);  // a sum of two whole numbers is one
+    return Outcome::kNext;
+  }
+  return calculate(s, operands);
+}
+
+// IF [v]=literal where [v] holds a whole number (see condition), the
+// literal the text of one.
+inline Outcome StatementEngine::compare_whole(DecodedStatement& s, DecodedOperand* operands) {
+  float x;
+  if (variables_.whole_number(operands[0].slot, x)) [[likely]] {
+    comparison_is_number_ = true;
+    comparison_number_ = x;
+    const bool equal = operands[1].number == x;
+    if (s.negated) return equal ? Outcome::kNext : Outcome::kGuarded;
+    return equal ? Outcome::kGuarded : Outcome::kNext;
+  }
+  return condition(s, operands);
+}
 
 }  // namespace vx

@@ -572,6 +572,24 @@ TEST(StatementEngine, DecodedStatementsRunAsDecodingAnew) {
                                        "LINKVAR [t]=[u]+[t]"},
        {"[t]", "[u]"}},
       {"jumps", {"GOTO a", "GOTO a", "IF [zz]='' GOTO b"}, {"label", "guarded"}},
+      // The counter's and the test's short paths, and where they give way.
+      {"a counter past 10000000 and below 0",
+       {"DEC [n]", "CALCVAR [n]='9999998'+'0'", "CALCVAR [n]=[n]+'1'", "IF [n]=' 9999999' HALT",
+        "CALCVAR [n]=[n]+'1'", "IF [n]=' 1.000000E+07' HALT", "IF NOT [n]=' 1.000000E+07' HALT",
+        "CALCVAR [n]=[n]+'1'", "CALCVAR [n]=[n]-'1'", "CALCVAR [n]='1'+'0'", "CALCVAR [n]=[n]-'2'",
+        "IF [n]='-1' HALT", "IF NOT [n]='-1' HALT", "CALCVAR [n]=[n]+'-1'", "IF [n]='-2' HALT",
+        "CALCVAR [n]=[n]-'-2'", "IF [n]=' 0' HALT", "IF [n]=' 0.5' HALT"},
+       {"[n]", "guarded"}},
+      {"a counter's names declared between runs",
+       {"DEC [n]", "CALCVAR [n]=[m]+'1'", "IF [m]=' 1' HALT", "DEC [m]", "CALCVAR [n]=[m]+'1'",
+        "IF [m]=' 1' HALT", "CALCVAR [m]=[n]+'1'", "IF [m]=' 2' HALT", "DEC [n]", "CALCVAR [n]=[n]+'1'",
+        "IF [n]=' 2' HALT", "CALCVAR [m]=[n]+'1'", "IF [m]=' 3' HALT", "CALCVAR [zz]=[m]+'1'",
+        "CALCVAR [n]=[zz]+'0'", "IF [zz]=' 4' HALT", "DEC [zz]", "CALCVAR [zz]=[m]+'2'", "IF [zz]=' 5' HALT"},
+       {"[n]", "[m]", "[zz]", "guarded"}},
+      {"a counter on texts", {"DEC [n]", "LET [n] 4", "CALCVAR [n]=[n]+'1'", "IF [n]=' 5' HALT", "LET [n] x",
+                              "CALCVAR [n]=[n]+'1'", "IF [n]=' 1' HALT", "LET [n] 3", "IF [n]=' 3' HALT",
+                              "IF [n]='3' HALT"},
+       {"[n]", "guarded"}},
   };
   for (const Dialect* dialect : {&kInterpreterDialect, &kCompiledDialect}) {
     for (const auto& scenario : scenarios) {

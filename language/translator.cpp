@@ -118,6 +118,22 @@ std::string_view report_text(StatementError error) {
   return {};
 }
 
+std::optional<KeptTranslation> keep_translation(const Translation& translation, std::string_view source_line) {
+  if (source_line.size() > UINT32_MAX) return std::nullopt;
+  const auto offset = [&](std::string_view part) {
+    return part.data() ? static_cast<std::uint32_t>(part.data() - source_line.data()) : 0;
+  };
+  KeptTranslation kept;
+  kept.result = translation.result;
+  kept.kind = translation.kind;
+  kept.error = translation.error;
+  kept.has_conditions = !translation.conditions.empty();
+  kept.operand_at = offset(translation.operand);
+  kept.operand_size = static_cast<std::uint32_t>(translation.operand.size());
+  kept.line_at = offset(translation.line);
+  return kept;
+}
+
 bool is_skipped_line(std::string_view line) {
   return line.empty() || line.substr(0, 2) == "=>";
 }

@@ -5,6 +5,8 @@
 // write_translation then hands to a CocWriter.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,7 @@
 namespace vx {
 
 /// The kinds of statement error; the compiler reports and counts each.
-enum class StatementError {
+enum class StatementError : std::uint8_t {
   kUnknown,       // no keyword test holds
   kSyntax,        // a scan failed, or a bracket or quote is not where it must be
   kMissingValue,  // an operand that must not be empty is empty
@@ -27,7 +29,7 @@ std::string_view report_text(StatementError error);
 
 /// What one statement text translates into.
 struct Translation {
-  enum class Result {
+  enum class Result : std::uint8_t {
     kCodeRecord,   // `kind` with `operand` (not yet substituted)
     kLabelRecord,  // `operand` holds the label line
     kNothing,      // a comment, or nothing behind an IF condition
@@ -45,6 +47,23 @@ struct Translation {
   /// remainder behind the last condition. Error reports show it.
   std::string_view line;
 };
+
+/// A line's translation as the script checker needs it once the compiler
+/// has made it: its texts as byte offsets into the source line, so that it
+/// outlives the reader's buffer. A line the line loop passes over is kept
+/// as kNothing.
+struct KeptTranslation {
+  Translation::Result result = Translation::Result::kNothing;
+  Statement kind = Statement::kStop;
+  StatementError error = StatementError::kUnknown;
+  bool has_conditions = false;
+  std::uint32_t operand_at = 0, operand_size = 0;
+  std::uint32_t line_at = 0;  // Translation::line runs from here to the line's end
+};
+static_assert(sizeof(KeptTranslation) == 16, "kept for every line: as small as it can be");
+
+/// `translation` of `source_line` kept; nothing for a line of 4 GB or more.
+std::optional<KeptTranslation> keep_translation(const Translation& translation, std::string_view source_line);
 
 /// Translates a statement text (a source line without its leading blanks).
 /// Never fails: malformed statements give kError. The texts of the result

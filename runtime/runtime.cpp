@@ -60,15 +60,6 @@ void Runtime::set_code(std::string path, long start) {
   code_start_ = start;
 }
 
-namespace {
-
-// Where a GOTO's label search ends when no label record matches: at the end
-// marker (the program ends) or at a damaged group (the runtime error report).
-constexpr std::int32_t kLabelMissing = -2;
-constexpr std::int32_t kSearchDamaged = -3;
-
-}  // namespace
-
 // No error handler is armed anywhere in the run: a failing platform
 // operation (the own file, colours, cursor, commands) leaves through
 // run_program with its diagnostic.
@@ -79,6 +70,7 @@ int Runtime::run(const std::string& command_tail) {
   variables_.set_builtin(VariableTable::kCursorRow, "csrlin", "");
   open_code();
   std::size_t next = 0;  // the entry to take next
+  const bool watched = take_limit_ > 0 || trace_.on() || console_.output_to_terminal();
   for (;;) {
     while (next == entries_.size()) read_group();
     if (take_limit_ > 0 && ++takes_ > take_limit_) {
@@ -108,22 +100,10 @@ int Runtime::run(const std::string& command_tail) {
       std::size_t statement = static_cast<std::size_t>(entry.statement);
       console_.flush_if_due();
       flow = flow_after_record(engine_.run_record(program_, statement));
-      if (flow == Flow::kJump) {
-        // Again from the start of the code section, up to the first equal
-        // label record: straight behind it once it was found.
-        std::int32_t target = program_.statement(statement).target;
-        if (target == DecodedStatement::kNoTarget) {
-          // The search may read groups (entries_ may move): the statement is
-          // found again behind it.
-          target = label_target(program_.label(statement));
-          program_.statement(statement).target = target;
-        }
-        if (target >= 0) {
-          next = static_cast<std::size_t>(target);
-          continue;
-        }
-        flow = target == kLabelMissing ? Flow::kEnd : Flow::kRuntimeError;
-      }
+      if (flow == Flow::kJump) flow = jump(statement, next);
+      // Records decoded before, while nothing is due between them: in one lane.
+      if (flow == Flow::kNext && !watched && next < entries_.size() && entries_[next].statement >= 0)
+        flow = run_decoded(next);
     }
     switch (flow) {
       case Flow::kNext:
@@ -135,6 +115,52 @@ int Runtime::run(const std::string& command_tail) {
       case Flow::kRuntimeError: return runtime_error_report();
     }
   }
+}
+
+// Decoded records one after the other from the entry `next`, for as long
+// as nothing needs doing between them (no take limit, no trace, no terminal
+// to show output on: the caller knows) and every GOTO met knows its target.
+// `next` is left at the entry to take next.
+Runtime::Flow Runtime::run_decoded(std::size_t& next) {
+  // Nothing here decodes: whether csrlin is read stays as it is.
+  return engine_.cursor_row_read() ? run_decoded<true>(next) : run_decoded<false>(next);
+}
+
+template <bool kCursorRowRead>
+Runtime::Flow Runtime::run_decoded(std::size_t& next) {
+  // Nothing here reads groups: the entries stay where they are.
+  const Entry* const entries = entries_.data();
+  const std::size_t count = entries_.size();
+  std::size_t at = next;
+  Flow flow = Flow::kNext;
+  while (at < count && entries[at].statement >= 0) {
+    std::size_t statement = static_cast<std::size_t>(entries[at++].statement);
+    const Outcome outcome =
+        kCursorRowRead ? engine_.run_record(program_, statement) : engine_.run_chain(program_, statement);
+    if (outcome == Outcome::kNext) continue;
+    if (outcome == Outcome::kJump) {
+      if (const std::int32_t target = program_.statement(statement).target; target >= 0) {
+        at = static_cast<std::size_t>(target);
+        continue;
+      }
+      flow = jump(statement, at);
+    } else {
+      flow = flow_after_record(outcome);
+    }
+    break;
+  }
+  next = at;
+  return flow;
+}
+
+// A GOTO's target, sought once: again from the start of the code section,
+// the entry behind the first equal label record.
+std::int32_t Runtime::find_target(std::size_t statement) {
+  // The search may read groups (entries_ may move): the statement is found
+  // again behind it.
+  const std::int32_t target = label_target(program_.label(statement));
+  program_.statement(statement).target = target;
+  return target;
 }
 
 // The own file, at the first byte behind the module: the file the system

@@ -85,6 +85,26 @@ class Runtime {
   [[gnu::cold, gnu::noinline]] void pass_over(const Entry& entry, const Record& record);
   std::string_view keep(std::string_view bytes);
   std::int32_t label_target(std::string_view label);
+  // Where a GOTO's label search ends when no label record matches: at the
+  // end marker (the program ends) or at a damaged group (the runtime error
+  // report).
+  static constexpr std::int32_t kLabelMissing = -2;
+  static constexpr std::int32_t kSearchDamaged = -3;
+  // GOTO (the statement at `statement`): on behind its label record
+  // (`next`) once it was found.
+  Flow jump(std::size_t statement, std::size_t& next) {
+    std::int32_t target = program_.statement(statement).target;
+    if (target == DecodedStatement::kNoTarget) [[unlikely]] target = find_target(statement);
+    if (target >= 0) [[likely]] {
+      next = static_cast<std::size_t>(target);
+      return Flow::kNext;
+    }
+    return target == kLabelMissing ? Flow::kEnd : Flow::kRuntimeError;
+  }
+  [[gnu::noinline]] std::int32_t find_target(std::size_t statement);
+  Flow run_decoded(std::size_t& next);
+  template <bool kCursorRowRead>
+  Flow run_decoded(std::size_t& next);
   int runtime_error_report();
   // Out of the line loop: only the test of trace_.on() stays in it.
   [[gnu::cold, gnu::noinline]] void trace_record(const Record& record);

@@ -43,7 +43,7 @@ struct Ran {
   std::string row1;    // the screen's first row, without trailing blanks
 };
 
-Ran run_section(const std::string& code) {
+Ran run_section(const std::string& code, long take_limit = 0) {
   const std::string folder = test_host::make_scratch_folder("vx_runtime_");
   const std::string name = join_path(folder, "program.exe");
   const std::string module = "module";  // the code starts behind it
@@ -56,6 +56,7 @@ Ran run_section(const std::string& code) {
     Console console(options);
     Runtime runtime(console, [](const std::string&) {});
     runtime.set_code(name, static_cast<long>(module.size()) + 1);
+    runtime.set_take_limit(take_limit);
     try {
       ran.status = std::to_string(runtime.run(""));
     } catch (const Failure&) {
@@ -125,6 +126,29 @@ TEST(RuntimeLabels, JumpsBackAndForthFindTheirLabels) {
   const Ran ran = run_section(code);
   EXPECT_EQ(ran.status, "0");
   EXPECT_EQ(ran.row1, " 3");
+}
+
+// The take limit ends a program that never ends, counting every take: code
+// and label records and the group markers.
+TEST(RuntimeLimits, TheTakeLimitCountsEveryTake) {
+  // DEC [n] | %again | CALCVAR [n]=[n]+'1' | ECHO [n] | (group marker) |
+  // GOTO again, and again: takes 1 to 6, then 4 a pass from take 7 on
+  // (the label record passed over).
+  const std::string code = section({
+      record(Statement::kDeclare, "[n]") + label("again") + record(Statement::kCalc, "[n]=[n]+'1'") +
+          record(Statement::kEcho, " [n]"),
+      record(Statement::kGoto, "again"),
+  });
+  const struct {
+    long limit;
+    const char* row1;
+  } cases[] = {{3, ""}, {4, " 1"}, {7, " 1"}, {8, " 1 2"}, {12, " 1 2 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const Ran ran = run_section(code, c.limit);
+    EXPECT_EQ(ran.status, "0");
+    EXPECT_EQ(ran.row1, c.row1);
+  }
 }
 
 }  // namespace
