@@ -18,15 +18,25 @@ EM_JS(int, vx_web_is_terminal, (), { return Module["vxHost"].terminal ? 1 : 0; }
 // 1 when a key byte waits, or when the input has ended (the next read says so).
 EM_JS(int, vx_web_key_ready, (), { return Module["vxHost"].keyReady() ? 1 : 0; });
 // Sleeps until a key comes or `timeout_ms` passed (-1: no limit); 1 for a key.
+// The blocking bundle's worker waits where it is; the other gives the
+// worker back to the browser meanwhile (Asyncify).
+#ifdef VX_WEB_BLOCKING
+EM_JS(int, vx_web_wait_key, (int timeout_ms), { return Module["vxHost"].waitKey(timeout_ms) ? 1 : 0; });
+#else
 EM_ASYNC_JS(int, vx_web_wait_key, (int timeout_ms), {
   return (await Module["vxHost"].waitKey(timeout_ms)) ? 1 : 0;
 });
+#endif
 // The next key byte, or -1 at the end of the input.
 EM_JS(int, vx_web_read_key, (), { return Module["vxHost"].readKey(); });
 // 1 when the page has more output to show than it should hold.
 EM_JS(int, vx_web_output_full, (), { return Module["vxHost"].outputFull() ? 1 : 0; });
 // Sleeps until the page has shown most of the output sent to it.
+#ifdef VX_WEB_BLOCKING
+EM_JS(void, vx_web_wait_output, (), { Module["vxHost"].waitOutput(); });
+#else
 EM_ASYNC_JS(void, vx_web_wait_output, (), { await Module["vxHost"].waitOutput(); });
+#endif
 
 namespace vx::terminal {
 

@@ -107,7 +107,10 @@ async function nativeRun(script, name, steps) {
 let browser, site;
 // A page of its own browser context: its own kept draft. `dialogs`, where
 // given, collects the questions the page asks; `answer` says yes or no.
-async function openPage(url = site.url, { dialogs = null, answer = true } = {}) {
+// `isolated`: the page as its service worker serves it, cross-origin
+// isolated, with the bundle whose waits block its worker (loaded again once
+// the service worker has taken over).
+async function openPage(url = site.url, { dialogs = null, answer = true, isolated = false } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   page.errors = [];
@@ -122,8 +125,21 @@ async function openPage(url = site.url, { dialogs = null, answer = true } = {}) 
   page.on('close', () => context.close().catch(() => {}));
   await page.goto(url);
   await page.evaluate(() => window.vorlix.ready);
+  if (isolated) {
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 20));
+    });
+    await page.reload();
+    await page.evaluate(() => window.vorlix.ready);
+    if (!(await page.evaluate(() => self.crossOriginIsolated))) throw new Error('the page is not cross-origin isolated');
+  }
   return page;
 }
+
+// The page's two bundles: as first loaded (waits give the worker back to the
+// browser) and served by its service worker (waits block the worker).
+const kBundles = [['', {}], [' (isolated page, blocking waits)', { isolated: true }]];
 
 const terminalShows = (page, text) => page.evaluate((t) => window.vorlix.terminalScreen().includes(t), text);
 // A wait for the person: INPUT, PAUSE (not the short waits within a key
@@ -177,9 +193,9 @@ function compareTerminal(native, terminal) {
 
 // The same run in the page and natively: same exit status, the page's
 // screen model equal to the native one byte for byte, the terminal showing it.
-async function samePageAndNative(script, name, steps = []) {
+async function samePageAndNative(script, name, steps = [], pageOptions = {}) {
   const native = await nativeRun(script, name, steps);
-  const page = await openPage();
+  const page = await openPage(site.url, pageOptions);
   try {
     const run = await pageRun(page, script, name, steps);
     if (run.result.status !== native.status) throw new Error(`exit status ${run.result.status}, natively ${native.status}`);
@@ -214,15 +230,44 @@ const kExampleKeys = {
   ],
 };
 for (const name of fs.readdirSync(examplesDir).filter((n) => n.endsWith('.vx')).sort()) {
-  test(`example ${name} as natively`, () => samePageAndNative(example(name), name, kExampleKeys[name] || []));
+  for (const [bundle, pageOptions] of kBundles) {
+    test(`example ${name} as natively${bundle}`, () => samePageAndNative(example(name), name, kExampleKeys[name] || [], pageOptions));
+  }
 }
 
-test('INPUT typed with a backspace keeps the corrected line', async () => {
-  const script = 'DEC [a]\nECHO Name:\nECHO.\nINPUT [a]\nLINKVAR [a]=\'<\'+[a]+\'>\'\nECHOLN [a]\nEND\n';
-  const run = await samePageAndNative(script, 'input.vx',
-    [{ after: 'Name:', keys: ['Anne', Backspace, Backspace, 'dy', Enter] }]);
-  if (!run.terminal.includes('<Andy>')) throw new Error('the value is not "Andy"');
-});
+for (const [bundle, pageOptions] of kBundles) {
+  test(`INPUT typed with a backspace keeps the corrected line${bundle}`, async () => {
+    const script = 'DEC [a]\nECHO Name:\nECHO.\nINPUT [a]\nLINKVAR [a]=\'<\'+[a]+\'>\'\nECHOLN [a]\nEND\n';
+    const run = await samePageAndNative(script, 'input.vx',
+      [{ after: 'Name:', keys: ['Anne', Backspace, Backspace, 'dy', Enter] }], pageOptions);
+    if (!run.terminal.includes('<Andy>')) throw new Error('the value is not "Andy"');
+  });
+
+  // Lines pasted ahead, more than the page hands over at once: every one
+  // comes to INPUT, in order.
+  test(`79 KB of lines pasted ahead all reach INPUT${bundle}`, async () => {
+    const page = await openPage(site.url, pageOptions);
+    try {
+      const script = "DEC [a],[n]\nCALCVAR [n]='0'+'0'\n%next\nINPUT [a]\nCALCVAR [n]=[n]+'1'\nIF NOT [a]='14999' GOTO next\nECHOLN [n]\nEND\n";
+      const ended = page.evaluate((s) => window.vorlix.run(s, 'ahead.vx'), script);
+      ended.catch(() => {});
+      await until('waited for the first line', () => waitsForPerson(page));
+      // Pasted into the terminal, as a person pastes them.
+      await page.evaluate(() => {
+        const pasted = new DataTransfer();
+        pasted.setData('text/plain', Array.from({ length: 15000 }, (_, i) => `${i}\n`).join(''));
+        document.querySelector('#terminal textarea').dispatchEvent(
+          new ClipboardEvent('paste', { clipboardData: pasted, bubbles: true, cancelable: true }));
+      });
+      const result = await within('ended after the last line', ended);
+      if (result.status !== 0) throw new Error(`exit status ${result.status}`);
+      const transcript = await page.evaluate(() => window.vorlix.transcript());
+      if (!/\n14999\n *15000$/.test(transcript)) throw new Error(`the run ended with ${JSON.stringify(transcript.slice(-60))}`);
+    } finally {
+      await page.close();
+    }
+  });
+}
 
 test('numbers print as natively', () => samePageAndNative([
   'DEC [a],[b],[c]',
@@ -237,13 +282,13 @@ test('numbers print as natively', () => samePageAndNative([
   "CALCVAR [c]='1.5E-3'*'1'", 'ECHOLN [c]',
   'END', ''].join('\n'), 'numbers.vx'));
 
-test('a key during PAUSE 5 ends the pause and waits on for the next PAUSE', async () => {
+for (const [bundle, pageOptions] of kBundles) test(`a key during PAUSE 5 ends the pause and waits on for the next PAUSE${bundle}`, async () => {
   const script = 'ECHOLN before\nPAUSE 5\nECHOLN between\nPAUSE\nECHOLN after\nEND\n';
   const steps = [{ after: 'before', keys: ['k'] }];
-  await samePageAndNative(script, 'pause.vx', steps);
+  await samePageAndNative(script, 'pause.vx', steps, pageOptions);
   // The key ends the pause before its time; it stays queued, so the PAUSE
   // behind it returns at once: one key ends the run.
-  const page = await openPage();
+  const page = await openPage(site.url, pageOptions);
   try {
     const ended = page.evaluate(() => window.vorlix.run('ECHOLN before\nPAUSE 5\nECHOLN between\nPAUSE\nECHOLN after\nEND\n', 'pause.vx'));
     ended.catch(() => {});
@@ -270,9 +315,9 @@ const kStops = [
     await page.keyboard.up('Control');
   }],
 ];
-for (const [how, press] of kStops) {
-  test(`${how} ends an endless loop at once and the page goes on`, async () => {
-    const page = await openPage();
+for (const [how, press] of kStops) for (const [bundle, pageOptions] of kBundles) {
+  test(`${how} ends an endless loop at once and the page goes on${bundle}`, async () => {
+    const page = await openPage(site.url, pageOptions);
     try {
       const ended = page.evaluate(() => window.vorlix.run('%loop\nECHO x\nGOTO loop\n', 'loop.vx'));
       ended.catch(() => {});
@@ -326,7 +371,7 @@ test('a link with the script in its fragment opens it, and runs it with "run"', 
 
 // The executable downloaded from the page against what native vxc and vxlk
 // make from the same script, with the same runtime module.
-async function downloadTest(target, button) {
+async function downloadTest(target, button, pageOptions = {}) {
   const name = 'hello.vx';
   const script = example(name);
   const native = scratch(), downloads = scratch();
@@ -338,7 +383,7 @@ async function downloadTest(target, button) {
     execFileSync(path.join(binDir, 'vxc'), [name], { cwd: native, env, stdio: ['ignore', 'pipe', 'pipe'] });
     const made = fs.readFileSync(path.join(native, 'hello.exe'));
 
-    const page = await openPage();
+    const page = await openPage(site.url, pageOptions);
     try {
       const cdp = await page.createCDPSession();
       await cdp.send('Browser.setDownloadBehavior',
@@ -366,7 +411,10 @@ async function downloadTest(target, button) {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
 }
-test('Download for Linux: the executable native vxc and vxlk make, and it runs', () => downloadTest('linux', '#download-linux'));
+for (const [bundle, pageOptions] of kBundles) {
+  test(`Download for Linux: the executable native vxc and vxlk make, and it runs${bundle}`,
+    () => downloadTest('linux', '#download-linux', pageOptions));
+}
 test(`Download for Windows: what native vxc and vxlk make with the ${kServed[`/${kWindowsModule}`] ? 'stand-in' : 'Windows'} module`,
   () => downloadTest('windows', '#download-windows'));
 
@@ -467,9 +515,9 @@ test('a run that ends right after an INPUT shows its last line, every time', asy
 // A program that prints as fast as it can, for a while: the page answers,
 // its memory stays bounded, nothing is thrown away, and the Stop button ends
 // the run. With the CPU slowed four times, stop() ends it without throwing.
-for (const slowdown of [1, 4]) {
-  test(`a printing loop for 12 s${slowdown > 1 ? ` on a ${slowdown}x slower CPU` : ''}: bounded memory, Stop ends it`, async () => {
-    const page = await openPage();
+for (const [slowdown, bundle, pageOptions] of [[1, ...kBundles[0]], [4, ...kBundles[0]], [1, ...kBundles[1]]]) {
+  test(`a printing loop for 12 s${slowdown > 1 ? ` on a ${slowdown}x slower CPU` : ''}: bounded memory, Stop ends it${bundle}`, async () => {
+    const page = await openPage(site.url, pageOptions);
     try {
       const cdp = await page.createCDPSession();
       if (slowdown > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
@@ -663,8 +711,8 @@ test('Tab leaves the terminal, Ctrl-Enter runs, Escape stops', async () => {
   }
 });
 
-test('Escape typed into the terminal while the program waits for a key goes to it; elsewhere it stops the run', async () => {
-  const page = await openPage();
+for (const [bundle, pageOptions] of kBundles) test(`Escape typed into the terminal while the program waits for a key goes to it; elsewhere it stops the run${bundle}`, async () => {
+  const page = await openPage(site.url, pageOptions);
   try {
     const ended = page.evaluate(() => window.vorlix.run('DEC [a]\nECHOLN Name:\nINPUT [a]\nEND\n', 'wait.vx'));
     ended.catch(() => {});
@@ -703,8 +751,8 @@ test('at 390 px the page needs no sideways scrolling and the terminal fits the w
 
 // ---- the editor ----
 
-test('the editor numbers lines, highlights keywords, marks a mistake at its line as it is typed', async () => {
-  const page = await openPage();
+for (const [bundle, pageOptions] of kBundles) test(`the editor numbers lines, highlights keywords, marks a mistake at its line as it is typed${bundle}`, async () => {
+  const page = await openPage(site.url, pageOptions);
   try {
     await page.evaluate(() => window.vorlix.setScript('ECHOLN fine\n', 'marks.vx'));
     const [numbers, keyword] = await page.evaluate(() => [

@@ -3,7 +3,7 @@
 // the draft kept in the browser, and window.vorlix for embedding and
 // testing. Every run is a worker of its own (worker.js) that runs one
 // program of the bundle; the page compiles the bundle's module once and
-// keeps workers ready, so that a run only instantiates it.
+// keeps workers ready with it instantiated, so that a run only starts it.
 import { Terminal } from '@xterm/xterm';
 import { keywords } from 'vx-reference';
 import { createEditor, referenceEntry, textLength } from './editor.js';
@@ -52,15 +52,72 @@ function showRunning(running) {
 
 // ---- workers ----
 
+// The bundle's build: where the page is cross-origin isolated (served so
+// by its service worker, offline.js), the one whose waits block its worker
+// on memory shared with the page; else the one whose waits give the worker
+// back to the browser (worker.js).
+const kBlocking = self.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+const kBundle = kBlocking ? 'vorlix-blocking' : 'vorlix';
+
 // The bundle's module, compiled once (null: each worker fetches and
 // compiles it itself).
 const compiledModule = (async () => {
   try {
-    return await WebAssembly.compileStreaming(fetch('vorlix.wasm'));
+    return await WebAssembly.compileStreaming(fetch(`${kBundle}.wasm`));
   } catch (e) {
-    try { return await WebAssembly.compile(await (await fetch('vorlix.wasm')).arrayBuffer()); } catch (e2) { return null; }
+    try { return await WebAssembly.compile(await (await fetch(`${kBundle}.wasm`)).arrayBuffer()); } catch (e2) { return null; }
   }
 })();
+
+// The memory a worker of the blocking build shares with the page: counts
+// (32-bit words that wrap) and the ring of key bytes typed.
+const kSharedSlots = { typed: 0, taken: 1, wantsRoom: 2, shownBytes: 3, shownMessages: 4, answers: 5 };
+const kRingOffset = 32, kRingSize = 64 * 1024;
+
+// How the page reaches a worker's program: keys typed, output shown.
+// With shared memory the keys go into the ring as far as there is room
+// (the rest when the worker says it has taken some); else by message.
+function channelTo(worker) {
+  if (!kBlocking) {
+    return {
+      keys: (bytes) => worker.postMessage({ type: 'keys', bytes }),
+      shown: (bytes, messages) => worker.postMessage({ type: 'ack', bytes, messages }),
+      room() {},
+    };
+  }
+  const buffer = new SharedArrayBuffer(kRingOffset + kRingSize);
+  const words = new Int32Array(buffer, 0, kRingOffset / 4), ring = new Uint8Array(buffer, kRingOffset);
+  const waiting = [];
+  const slot = kSharedSlots;
+  const put = () => {
+    let typed = Atomics.load(words, slot.typed);
+    const room = kRingSize - ((typed - Atomics.load(words, slot.taken)) | 0);
+    const count = Math.min(room, waiting.length);
+    // Said before the count grows: the worker takes none of these without
+    // seeing that more wait.
+    if (count < waiting.length) Atomics.store(words, slot.wantsRoom, 1);
+    for (const byte of waiting.splice(0, count)) {
+      ring[typed & (kRingSize - 1)] = byte;
+      typed = (typed + 1) | 0;
+    }
+    Atomics.store(words, slot.typed, typed);
+    Atomics.notify(words, slot.typed);
+  };
+  return {
+    buffer,
+    keys(bytes) {
+      for (const byte of bytes) waiting.push(byte);
+      put();
+    },
+    shown(bytes, messages) {
+      Atomics.add(words, slot.shownBytes, bytes);
+      Atomics.add(words, slot.shownMessages, messages);
+      Atomics.add(words, slot.answers, 1);
+      Atomics.notify(words, slot.answers);
+    },
+    room() { if (waiting.length) put(); },
+  };
+}
 
 // Workers made ahead, each with the module handed to it: one for the next
 // run, one for the next check. They are made again once a run or a check
@@ -68,7 +125,9 @@ const compiledModule = (async () => {
 const spareWorkers = [];
 function freshWorker() {
   const worker = new Worker('worker.js');
-  compiledModule.then((module) => worker.postMessage({ type: 'module', module }));
+  worker.channel = channelTo(worker);
+  const shared = kBlocking ? { buffer: worker.channel.buffer, slot: kSharedSlots, ringOffset: kRingOffset, ringSize: kRingSize } : null;
+  compiledModule.then((module) => worker.postMessage({ type: 'module', script: `${kBundle}.js`, module, shared }));
   return worker;
 }
 function takeWorker() { return spareWorkers.pop() || freshWorker(); }
@@ -88,6 +147,7 @@ function launch(job, on) {
         case 'out': on.out(data.bytes); break;
         case 'err': on.err(data.text); break;
         case 'wait': if (on.wait) on.wait(data.timeout); break;
+        case 'room': worker.channel.room(); break;
         case 'exit': resolve({ status: data.status, screen: data.screen, files: data.files }); break;
       }
     };
@@ -129,7 +189,7 @@ function pump(run) {
   run.writing = true;
   term.write(data, () => {
     if (run.ended) return;
-    run.worker.postMessage({ type: 'ack', bytes: size, messages: chunks.length });
+    run.worker.channel.shown(size, chunks.length);
     pump(run);
   });
 }
@@ -157,7 +217,7 @@ function startRun({ program, args, terminal, files, env = {}, collect = [] }) {
       if (current !== run) return;
       if (terminal) return show(run, bytes);
       run.output += run.decoder.decode(bytes, { stream: true });
-      run.worker.postMessage({ type: 'ack', bytes: bytes.length, messages: 1 });
+      run.worker.channel.shown(bytes.length, 1);
     },
     err: (text) => { if (current === run) say(text); },
     wait: (timeout) => { run.wait = timeout; },
@@ -216,7 +276,7 @@ term.onData((data) => {
     setStatus('interrupted');
     return;
   }
-  current.worker.postMessage({ type: 'keys', bytes: Array.from(encoder.encode(data)) });
+  current.worker.channel.keys(Array.from(encoder.encode(data)));
 });
 // Tab and Shift-Tab move the focus on, out of the terminal; Ctrl-Enter and
 // Escape are the page's (below).
@@ -245,7 +305,7 @@ function check(text) {
   }, {
     out: (bytes) => {
       out += decoder.decode(bytes, { stream: true });
-      handle.worker.postMessage({ type: 'ack', bytes: bytes.length, messages: 1 });
+      handle.worker.channel.shown(bytes.length, 1);
     },
     err: () => {},
   });
@@ -319,6 +379,11 @@ function scriptName() {
 
 // Runs `text` with vxi in the terminal; resolves with {status, stopped}.
 async function runScript(text = editor.text(), name = scriptName()) {
+  // The worker starts the program first; the terminal is made ready while
+  // it runs (the program's output comes after this).
+  const ended = startRun({
+    program: 'vxi', args: [name], terminal: true, files: { [name]: encoder.encode(text) },
+  });
   term.reset();
   $('messages').textContent = '';
   term.focus();
@@ -326,9 +391,7 @@ async function runScript(text = editor.text(), name = scriptName()) {
   const frame = $('terminal-frame').getBoundingClientRect();
   if (frame.top < 0 || frame.top > window.innerHeight * 0.6) $('terminal-pane').scrollIntoView({ block: 'start' });
   setStatus(`vxi ${name}`);
-  const result = await startRun({
-    program: 'vxi', args: [name], terminal: true, files: { [name]: encoder.encode(text) },
-  });
+  const result = await ended;
   if (!result.stopped) setStatus(`vxi ended, exit status ${result.status}`);
   return { status: result.status, stopped: result.stopped };
 }
