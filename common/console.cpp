@@ -51,7 +51,7 @@ Console::Options Console::from_environment() {
 // ---- the output buffer ----
 
 // Twice what the console lets wait before it writes (flush_when_full).
-OutputBuffer::OutputBuffer() { grow(16 * 1024); }
+OutputBuffer::OutputBuffer() { grow(128 * 1024); }
 
 OutputBuffer::~OutputBuffer() = default;
 
@@ -139,9 +139,11 @@ void Console::print_line(std::string_view text) {
 }
 
 // A program that prints in a loop without ever waiting shows its output as
-// it goes, and the output kept back never grows past a few kilobytes.
+// it goes, and the output kept back never grows past 64 KiB: a pipe's usual
+// capacity, so that a reader is handed as much as it can hold with one
+// write (a write a line or a few would cost most of the printing).
 void Console::flush_when_full() {
-  constexpr std::size_t kFlushAt = 8 * 1024;
+  constexpr std::size_t kFlushAt = 64 * 1024;
   if (out_.size() >= kFlushAt) flush();
 }
 
@@ -466,11 +468,13 @@ bool Console::write_out() {
 void Console::before_command() {
   flush();
   give_back_input();
-  input_state_.forget_peeked();  // the command may read from the pipe
 }
 
-// What was read ahead from a file and not taken goes back to it.
+// What was read ahead from a file and not taken goes back to it; the lines
+// taken from a pipe leave it (they were served from a copy of what waits
+// there), so that whoever reads it next finds what comes after them.
 void Console::give_back_input() {
+  terminal::take_served_input(options_.in_fd, input_state_);
   if (keys_.empty() || !terminal::give_back_input(options_.in_fd, keys_.size(), input_state_)) return;
   keys_.clear();
   terminal::note_unread_input(options_.in_fd, 0);

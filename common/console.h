@@ -157,10 +157,10 @@ class Console {
     if (options_.terminal_output && !out_.empty()) [[unlikely]]
       flush_if_waited();
   }
-  /// Before a command is started: output flushed, and input read ahead
-  /// from a file given back to it (its offset set back), so that the
-  /// command reads on where the program stopped reading. finish() gives the
-  /// input back too.
+  /// Before a command is started: output flushed, input read ahead from a
+  /// file given back to it (its offset set back) and the lines taken from a
+  /// pipe read out of it, so that the command reads on where the program
+  /// stopped reading. finish() gives the input back too.
   void before_command();
   /// A command shared the terminal: the cursor is asked for again.
   void after_shell();
@@ -238,7 +238,7 @@ class Console {
   void took_keys(std::size_t n);
   void give_back_input();
   std::string take_key();
-  std::string read_raw_line();
+  const std::string& read_raw_line();
   std::string edit_line(std::string_view shown);
   void end_echo_aside(std::size_t echoed);
   void read_met_end();
@@ -262,6 +262,7 @@ class Console {
   // in milliseconds of the steady clock (now_ms); -1 when none waits.
   long long pending_since_ms_ = -1;
   KeyQueue keys_;
+  std::string raw_line_;  // the last line read whole (read_raw_line)
   terminal::InputState input_state_;  // how the input is read
   bool input_ended_ = false;
   long input_waits_ = 0;

@@ -12,8 +12,10 @@
 
 namespace vx {
 
-std::string Console::read_raw_line() {
-  std::string line;
+// Into raw_line_, whose room is kept from line to line.
+const std::string& Console::read_raw_line() {
+  std::string& line = raw_line_;
+  line.clear();
   bool took = false;
   for (;;) {
     if (keys_.empty()) refill_keys(-1, true);
@@ -149,11 +151,13 @@ std::string Console::read_line(std::string_view prompt, bool ask) {
   for (;;) {
     print_text(prompt);
     if (ask) print_text("? ");
-    std::string raw;
+    std::string typed;
+    std::string_view raw;
     if (options_.terminal_input) {
       std::string shown(prompt);
       if (ask) shown += "? ";
-      raw = edit_line(shown);
+      typed = edit_line(shown);
+      raw = typed;
     } else {
       raw = read_raw_line();
     }

@@ -34,12 +34,15 @@ int wait_for(pid_t pid) {
   return status;
 }
 
-// Starts a program as system() would: the caller ignores SIGINT and SIGQUIT
-// while it waits, the child gets them back at their defaults. Returns the
-// wait status. The child is started with vfork and exec: it shares the
-// caller's memory until exec, with every signal blocked, and resets only
-// the handlers this program set (the system's posix_spawn asks every one
-// of some 120 signals instead).
+// Starts a program as system() would: the caller lets SIGINT and SIGQUIT go
+// while it waits, the child gets them at their defaults. Returns the wait
+// status. The child is started with vfork and exec: it shares the caller's
+// memory until exec, with every signal blocked until just before it; the
+// exec itself sets this program's handlers back to their defaults, and a
+// handler that runs in the child before that does what the default would
+// (terminal_posix.cpp). So the child makes two system calls of its own, as
+// a shell's would (the system's posix_spawn asks every one of some 120
+// signals instead).
 int spawn_and_wait(const std::string& program, const std::vector<std::string>& args,
                    bool search_path) {
   std::fflush(stdout);
@@ -48,24 +51,14 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-
+  terminal::note_command_running(true);
   sigset_t all, old_mask;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old_mask);
   volatile int exec_error = 0;  // written by the child, which shares this memory until exec
   const pid_t pid = ::vfork();
   if (pid == 0) {
-    terminal::reset_caught_signals();
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    ::sigaction(SIGINT, &default_action, nullptr);
-    ::sigaction(SIGQUIT, &default_action, nullptr);
+    terminal::interrupts_at_default();
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     if (search_path) ::execvp(program.c_str(), argv.data());  // POSIX: the caller's environment
     else ::execve(program.c_str(), argv.data(), environ);
@@ -76,8 +69,7 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
   ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   int status = -1;
   if (pid > 0) status = wait_for(pid);
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  terminal::note_command_running(false);
   if (start_error != 0) throw Failure("start " + program, std::strerror(start_error));
   return status;
 }

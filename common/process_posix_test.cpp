@@ -74,17 +74,30 @@ TEST(StandardStreams, ClosedOnesGetDevNullAndAreNamed) {
 // `mv` during start-up would, then opens its program file.
 // A SHELL command starts with the signals as this program was given them:
 // none blocked, SIGINT and SIGQUIT at their defaults (this program ignores
-// them only while it waits), the ones it caught at their defaults, one
-// ignored at start still ignored.
+// them only while it waits, also when it was started with them ignored),
+// the ones it caught at their defaults, one ignored at start still ignored.
 TEST(ShellCommand, GetsTheSignalsAsTheProgramWasGiven) {
-  for (const bool hangup_ignored : {false, true}) {
-    SCOPED_TRACE(hangup_ignored ? "SIGHUP ignored at start" : "SIGHUP at its default");
+  const struct {
+    const char* what;
+    bool hangup_ignored, interrupts_ignored;  // at start
+  } cases[] = {
+      {"SIGHUP at its default", false, false},
+      {"SIGHUP ignored at start", true, false},
+      {"SIGINT and SIGQUIT ignored at start", false, true},
+  };
+  for (const auto& c : cases) {
+    const bool hangup_ignored = c.hangup_ignored;
+    SCOPED_TRACE(c.what);
     char name[] = "/tmp/vx_shell_signals_XXXXXX";
     const int fd = ::mkstemp(name);
     ASSERT_GE(fd, 0);
     ::close(fd);
     const int status = in_child([&] {
       if (hangup_ignored) ::signal(SIGHUP, SIG_IGN);
+      if (c.interrupts_ignored) {
+        ::signal(SIGINT, SIG_IGN);
+        ::signal(SIGQUIT, SIG_IGN);
+      }
       terminal::install_signal_handlers();
       shell_run(std::string("exec grep -E '^Sig(Blk|Ign)' /proc/self/status > ") + name);
       return 0;
@@ -102,6 +115,69 @@ TEST(ShellCommand, GetsTheSignalsAsTheProgramWasGiven) {
     EXPECT_EQ(blocked, 0u);
     EXPECT_EQ((ignored & bit(SIGHUP)) != 0, hangup_ignored);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT}) EXPECT_EQ(ignored & bit(sig), 0u) << sig;
+  }
+}
+
+// While a command runs, SIGINT and SIGQUIT that reach the program alone are
+// let go (the command's end tells whether they ended it); SIGTERM ends the
+// program as at any other time. The command sends the signal to its parent.
+TEST(ShellCommand, TheProgramLetsInterruptsGoWhileItWaits) {
+  const struct {
+    const char* signal;
+    int status;  // of the program
+  } cases[] = {
+      {"INT", 0},
+      {"QUIT", 0},
+      {"TERM", 128 + SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    const int status = in_child([&] {
+      terminal::install_signal_handlers();
+      shell_run(std::string("kill -") + c.signal + " $PPID");
+      shell_run("true");  // and the next command as well
+      return 0;
+    });
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+// A signal that reaches a child of the program before its exec (one just
+// started) is taken as the exec'd program would take it, at its default:
+// the child ends or stops by it, and nothing of the program's own end runs
+// in it (its temporary file stays).
+TEST(ShellCommand, ASignalInAChildBeforeItsExecIsTakenAtItsDefault) {
+  for (const int sig : {SIGTERM, SIGINT, SIGTSTP}) {
+    SCOPED_TRACE(sig);
+    const int status = in_child([sig] {
+      terminal::install_signal_handlers();
+      char name[] = "/tmp/vx_child_signal_XXXXXX";
+      const int fd = ::mkstemp(name);
+      if (fd < 0) return 2;
+      ::close(fd);
+      terminal::note_temporary_file(name);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        // A group of its own, whose parent is outside it: a stop is not
+        // dropped as in a group without one (a test run without a terminal).
+        ::setpgid(0, 0);
+        ::raise(sig);
+        ::_exit(0);  // not reached
+      }
+      int child_status = 0;
+      ::waitpid(child, &child_status, WUNTRACED);
+      const bool by_default = sig == SIGTSTP ? WIFSTOPPED(child_status) && WSTOPSIG(child_status) == sig
+                                             : WIFSIGNALED(child_status) && WTERMSIG(child_status) == sig;
+      if (sig == SIGTSTP) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &child_status, 0);
+      }
+      const bool kept = ::access(name, F_OK) == 0;
+      terminal::forget_temporary_file(name);
+      ::unlink(name);
+      return by_default && kept ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
   }
 }
 

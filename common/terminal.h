@@ -96,7 +96,8 @@ enum class Input { kRead, kTimeout, kEnded };
 /// up to and with the next line end. Never more than that from input that
 /// others read too (a pipe): a command the program starts, or whoever reads
 /// after it, finds every byte the program did not take. From a file more may
-/// be read ahead, which give_back_input returns.
+/// be read ahead, which give_back_input returns; from a pipe the lines the
+/// program took may still wait in it until take_served_input.
 enum class Want { kKey, kLine };
 
 /// What read_input keeps about one input from one read to the next (what
@@ -115,21 +116,24 @@ class InputState {
   /// or from a pipe while a whole line is among the bytes seen waiting.
   bool may_wait() const {
     if (kind == Kind::kFile) return false;
-    return kind != Kind::kPipe || std::string_view(peeked).find('\n', peeked_from) == std::string_view::npos;
+    return kind != Kind::kPipe || peeked_from >= peeked_lines;
   }
-  /// What was seen waiting in a pipe no longer tells what waits there (a
-  /// command may read from it).
+  /// The bytes served from the copy that still wait in the pipe.
+  std::size_t served_in_pipe() const { return peeked_from; }
+  /// What was seen waiting in a pipe no longer tells what waits there.
   void forget_peeked() {
     peeked.clear();
-    peeked_from = 0;
+    peeked_from = peeked_lines = 0;
   }
 
   Kind kind = Kind::kUnknown;
   int peek_read = -1, peek_write = -1;
   // A pipe (POSIX): a copy of the bytes that waited in it when it was last
-  // looked at, the first peeked_from of them since taken.
+  // looked at, the first peeked_from of them served to the program as its
+  // lines and still in the pipe (take_served_input reads them out); the
+  // first peeked_lines of them are whole lines (up to the last line end).
   std::string peeked;
-  std::size_t peeked_from = 0;
+  std::size_t peeked_from = 0, peeked_lines = 0;
 };
 
 /// Waits up to `timeout_ms` (-1: no limit) for input on `fd` and appends it
@@ -137,7 +141,8 @@ class InputState {
 /// character (UTF-8) or NUL and the DOS scan code for arrows and function
 /// keys, nothing for input that names no key. Else what `want` allows
 /// (POSIX: from a file a block of 64 KiB, without waiting; from a pipe a
-/// line in one piece, or a byte; anything else a byte, read without poll
+/// line, served from a copy of what waits there and left in the pipe until
+/// take_served_input, or a byte; anything else a byte, read without poll
 /// when there is no limit, as shells read). kTimeout also when the program
 /// was continued after a stop meanwhile (take_continued).
 Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want want, InputState& state);
@@ -145,6 +150,12 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want 
 /// Gives the last `unread` bytes read from `fd`, a file, back to it: its
 /// offset moves back by that much. False where that cannot be done.
 bool give_back_input(int fd, std::size_t unread, InputState& state);
+
+/// Takes the lines served to the program from the copy of the pipe `fd`
+/// out of the pipe, in one read, and forgets the copy: whenever another may
+/// read the pipe next (a command, a key read, whoever reads after the
+/// program). Nothing to do for any other input.
+void take_served_input(int fd, InputState& state);
 
 /// What end_as_interrupted must give back to stdin, a file: `count` bytes
 /// read ahead from `fd` that the program has not taken. The console tells

@@ -33,9 +33,17 @@ volatile sig_atomic_t g_output_terminal = 0;
 volatile sig_atomic_t g_attributes_set = 0;
 volatile sig_atomic_t g_at_line_start = 0;
 volatile sig_atomic_t g_continued = 0;
+// This program's process (a child of vfork shares its memory and, until it
+// execs, its handlers), and whether it waits for a command now.
+pid_t g_program_pid = 0;
+volatile sig_atomic_t g_command_running = 0;
 // Bytes read ahead from stdin, a file, and not taken: given back at the end.
 volatile sig_atomic_t g_unread_fd = -1;
 volatile sig_atomic_t g_unread_count = 0;
+// Lines served from the copy of stdin, a pipe, that still wait in it: taken
+// out at the end (take_served_input, end_as_interrupted).
+volatile sig_atomic_t g_served_fd = -1;
+volatile sig_atomic_t g_served_count = 0;
 // The signals given a handler of ours (a bit for each).
 unsigned long g_caught = 0;
 // The console's output not yet written, and the temporary files to remove.
@@ -60,7 +68,24 @@ bool in_foreground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
 // Whether the terminal on `fd` has this process in its foreground.
 bool foreground_on(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
-extern "C" void on_signal(int sig) { end_as_interrupted(sig); }
+// A handler of ours run in a child of vfork before its exec (the signal came
+// just as it was started): the child takes the signal as it would after the
+// exec, at its default, and touches nothing of this program's.
+bool in_started_child(int sig) {
+  if (::getpid() == g_program_pid) return false;
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(sig, &default_action, nullptr);
+  ::kill(::getpid(), sig);  // comes once the handler returns
+  return true;
+}
+
+extern "C" void on_signal(int sig) {
+  if (in_started_child(sig)) return;
+  if (g_command_running && (sig == SIGINT || sig == SIGQUIT)) return;
+  end_as_interrupted(sig);
+}
 // A file-size limit reached: the write returns EFBIG, a failure like any.
 extern "C" void on_file_size_limit(int) {}
 
@@ -83,6 +108,42 @@ void install_unless_ignored(int sig, void (*handler)(int), bool block_others = f
   g_caught |= 1ul << sig;
 }
 
+// What the program was served from the copy of a pipe and still waits in
+// it, read out at an end by a signal: in pieces, and never waiting (someone
+// else may have read the pipe).
+void take_served_at_end() {
+  char piece[4096];
+  long count = g_served_count;
+  while (count > 0) {
+    struct pollfd ready {g_served_fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) != 1) return;
+    const ssize_t n = ::read(g_served_fd, piece, std::min<std::size_t>(sizeof piece, static_cast<std::size_t>(count)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    count -= n;
+  }
+}
+
+void note_served_input(int fd, std::size_t count) {
+  g_served_count = 0;  // never a count for another descriptor
+  g_served_fd = fd;
+  g_served_count = static_cast<sig_atomic_t>(count);
+}
+
+// The next line of the copy of a pipe (or what is left of it, a line not yet
+// ended), served without a system call: the bytes stay in the pipe until
+// take_served_input. A stop (Ctrl-Z) leaves them there too: nobody else
+// reads the pipe of a stopped job, which goes on where it was.
+Input serve_line(int fd, std::string& keys, InputState& state) {
+  const std::string_view seen = std::string_view(state.peeked).substr(state.peeked_from);
+  const std::size_t end = seen.find('\n');
+  const std::size_t line = end == std::string_view::npos ? seen.size() : end + 1;
+  keys.append(seen.substr(0, line));
+  state.peeked_from += line;
+  note_served_input(fd, state.served_in_pipe());
+  return Input::kRead;
+}
+
 // The console's output that waits in its buffer, written to stdout; true
 // when there was any.
 bool write_pending_output() {
@@ -100,6 +161,7 @@ bool write_pending_output() {
 // as it would without a handler; the handler goes on when it is continued.
 extern "C" void on_stop(int) {
   const int saved_errno = errno;
+  if (in_started_child(SIGTSTP)) return;
   if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   if (g_output_terminal && g_attributes_set) write_all(STDOUT_FILENO, "\x1b[0m", 4);
   install(SIGTSTP, SIG_DFL);
@@ -117,6 +179,7 @@ extern "C" void on_stop(int) {
 // program is in the foreground (else a read stops it until it is).
 extern "C" void on_continue(int) {
   const int saved_errno = errno;
+  if (in_started_child(SIGCONT)) return;
   if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_key_mode);
   g_continued = 1;
   errno = saved_errno;
@@ -153,6 +216,7 @@ bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 void install_signal_handlers() {
+  g_program_pid = ::getpid();
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) install_unless_ignored(sig, on_signal, true);
   install_unless_ignored(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
@@ -161,12 +225,14 @@ void install_signal_handlers() {
   install_unless_ignored(SIGXFSZ, on_file_size_limit);
 }
 
-void reset_caught_signals() {
+void note_command_running(bool running) { g_command_running = running; }
+
+void interrupts_at_default() {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
-  for (int sig = 1; sig < 64; ++sig)
-    if (g_caught & (1ul << sig)) ::sigaction(sig, &default_action, nullptr);
+  for (int sig : {SIGINT, SIGQUIT})
+    if (!(g_caught & (1ul << sig))) ::sigaction(sig, &default_action, nullptr);
 }
 
 void end_as_interrupted(int sig, bool line_end) {
@@ -193,6 +259,7 @@ void end_as_interrupted(int sig, bool line_end) {
   // In the background the shell has given the terminal its own mode.
   if (g_mode_switched && in_foreground()) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_mode);
   if (g_unread_count > 0) ::lseek(g_unread_fd, -static_cast<off_t>(g_unread_count), SEEK_CUR);
+  take_served_at_end();
   _exit(128 + sig);
 }
 
@@ -300,17 +367,37 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want 
                  : known && S_ISFIFO(st.st_mode) ? Kind::kPipe
                                                  : Kind::kStream;
   }
+  // A line of a pipe comes from the copy of what waits there while it holds
+  // one; anything else reads the pipe, which must not hold what was served.
+  if (state.kind == Kind::kPipe && want == Want::kLine && !state.may_wait()) return serve_line(fd, keys, state);
+  take_served_input(fd, state);
   // A file is read without waiting; anything else waits, for as long as the
   // limit says (without one, the read itself waits).
   if (state.kind != Kind::kFile && timeout_ms >= 0 && !readable(fd, timeout_ms)) return Input::kTimeout;
   if (state.kind == Kind::kFile) return read_into(fd, keys, 64 * 1024);
   if (state.kind == Kind::kPipe && want == Want::kLine) {
     Input result;
-    if (read_line_from_pipe(fd, keys, state, result)) return result;
+    if (peek_pipe(fd, state, result)) return result == Input::kRead ? serve_line(fd, keys, state) : result;
     state.kind = Kind::kStream;
   }
-  state.forget_peeked();  // a key's byte is taken apart from what was seen
   return read_into(fd, keys, 1);
+}
+
+// One read takes what was served: into the copy itself, which is forgotten
+// after it. It waits for nothing, as the bytes are in the pipe, unless
+// someone else read the pipe meanwhile: then it takes what stands there now
+// (as any two readers of one pipe share its bytes), and the copy no longer
+// told what comes. A signal that ends the program between the note below
+// and that read leaves the lines in the pipe; so does SIGKILL at any time:
+// the next reader then reads them again.
+void take_served_input(int fd, InputState& state) {
+  const std::size_t served = state.served_in_pipe();
+  if (served > 0) {
+    note_served_input(fd, 0);
+    while (::read(fd, state.peeked.data(), served) < 0 && errno == EINTR) {
+    }
+  }
+  state.forget_peeked();
 }
 
 bool give_back_input(int fd, std::size_t unread, InputState& state) {
@@ -335,8 +422,14 @@ bool is_pipe(int fd) {
   return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
+// The controlling terminal, opened once (-1: there is none).
+int controlling_terminal() {
+  static const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return tty;
+}
+
 bool query_cursor(int& row, int& col, std::string& typed_ahead) {
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int fd = controlling_terminal();
   if (fd < 0) return false;
   struct termios saved, mode;
   bool switched = false;
@@ -347,18 +440,31 @@ bool query_cursor(int& row, int& col, std::string& typed_ahead) {
     mode.c_cc[VTIME] = 0;
     switched = ::tcsetattr(fd, TCSANOW, &mode) == 0;
   }
-  // The report is read byte by byte, each within a short time.
-  const bool answered = ::write(fd, "\x1b[6n", 4) == 4 &&
-                        read_cursor_report([fd] { return readable(fd, 250) ? read_one(fd) : -1; },
-                                           row, col, typed_ahead);
+  // The report is read as it comes, each piece within a short time: first
+  // as many bytes as the shortest report has ("\x1b[1;1R"), then one by
+  // one, so that no byte behind the report is ever taken.
+  char piece[6];
+  std::size_t have = 0, used = 0;
+  const auto next_byte = [&]() -> int {
+    if (used == have) {
+      if (!readable(fd, 250)) return -1;
+      ssize_t n;
+      do n = ::read(fd, piece, have == 0 && used == 0 ? sizeof piece : 1);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return -1;
+      have = static_cast<std::size_t>(n);
+      used = 0;
+    }
+    return static_cast<unsigned char>(piece[used++]);
+  };
+  const bool answered = ::write(fd, "\x1b[6n", 4) == 4 && read_cursor_report(next_byte, row, col, typed_ahead);
   if (switched) ::tcsetattr(fd, TCSANOW, &saved);
-  ::close(fd);
   if (!stdin_is_terminal()) typed_ahead.clear();  // those bytes were no keys of ours
   return answered;
 }
 
 void write_tty(std::string_view bytes) {
-  static const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int tty = controlling_terminal();
   if (tty >= 0) write_all(tty, bytes.data(), bytes.size());
 }
 

@@ -9,17 +9,24 @@
 
 namespace vx::terminal {
 
-/// In a child about to exec: every signal that install_signal_handlers gave
-/// a handler of ours is back at its default (those it left ignored stay
-/// so). Async-signal-safe, and safe in a child of vfork.
-void reset_caught_signals();
+/// While a command runs (started by shell_run or start_program): SIGINT and
+/// SIGQUIT reach this program's handler and are let go there, as system()
+/// ignores them; the command's end tells whether they ended it. The handlers
+/// stay set, and the child's exec sets them back to their defaults itself.
+void note_command_running(bool running);
+
+/// In a child about to exec: SIGINT and SIGQUIT at their defaults also when
+/// this program was started with them ignored (exec keeps what is ignored).
+/// Async-signal-safe, and safe in a child of vfork.
+void interrupts_at_default();
 
 /// Reads up to `size` bytes to the end of `keys` (terminal_posix.cpp).
 Input read_into(int fd, std::string& keys, std::size_t size);
 
-/// Reads from the pipe `fd` the bytes up to and with the next line end into
-/// `keys`, `result` telling how the read went; false when the system cannot
-/// read so (the pipe is then read byte by byte). In the system's file.
-bool read_line_from_pipe(int fd, std::string& keys, InputState& state, Input& result);
+/// Copies what waits in the pipe `fd` into `state.peeked` without taking it
+/// (waits for bytes; `result` kEnded at the end of input, kTimeout when
+/// interrupted); false when the system cannot look into a pipe so (the pipe
+/// is then read byte by byte). In the system's file.
+bool peek_pipe(int fd, InputState& state, Input& result);
 
 }  // namespace vx::terminal

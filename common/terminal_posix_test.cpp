@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +102,7 @@ TEST(PlainInput, WhatAReadTakes) {
       EXPECT_EQ(read_input(fd, false, -1, keys, c.want, state), Input::kRead);
       EXPECT_EQ(keys, c.taken);
       EXPECT_FALSE(give_back_input(fd, 1, state));
+      take_served_input(fd, state);  // what was served leaves the pipe
       std::string rest(16, '\0');
       const ssize_t n = ::read(fd, rest.data(), rest.size());
       EXPECT_EQ(std::max<ssize_t>(n, 0), c.left);
@@ -187,6 +190,79 @@ TEST(ConsoleInput, ReadsThatMayWait) {
     EXPECT_EQ(console.read_line("", false), "d");
     EXPECT_EQ(console.input_waits(), c.waits);
     if (!c.file) ::close(in[0]);
+  }
+}
+
+// What is left in the pipe `fd` (its writing end closed), read to its end.
+std::string rest_of_pipe(int fd) {
+  std::string rest;
+  char piece[256];
+  ssize_t n;
+  while ((n = ::read(fd, piece, sizeof piece)) > 0) rest.append(piece, static_cast<std::size_t>(n));
+  return rest;
+}
+
+// The lines read from a pipe are out of it whenever another reader may come
+// next: a command the program starts, a key read, whoever reads the pipe
+// after the console's end. All lines come in one write, so that they wait in
+// the pipe together.
+TEST(ConsoleInput, LinesTakenFromAPipeAreOutOfItBeforeAnotherReads) {
+  const struct {
+    const char* steps;  // l: a line read, k: a key read, c: a command reads the rest
+    const char* lines;  // what the line reads gave, each with "|"
+    const char* left;   // what the command read, else what was left at the end
+  } cases[] = {
+      {"llc", "one|two|", "three\nfour\n"},
+      {"ll", "one|two|", "three\nfour\n"},
+      {"lkl", "one|wo|", "three\nfour\n"},
+      {"lll", "one|two|three|", "four\n"},
+      {"lllll", "one|two|three|four||", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    const int fd = test_host::pipe_holding("one\ntwo\nthree\nfour\n");
+    std::string lines, left;
+    {
+      Console::Options options = reading_from(fd);
+      options.end_at_second_read = false;
+      Console console(options);
+      for (const char* step = c.steps; *step; ++step) {
+        if (*step == 'l') lines += console.read_line("", false) + "|";
+        if (*step == 'k') console.wait_key();
+        if (*step == 'c') {
+          console.before_command();
+          left = rest_of_pipe(fd);
+        }
+      }
+    }
+    if (std::strchr(c.steps, 'c') == nullptr) left = rest_of_pipe(fd);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(left, c.left);
+    test_host::close_descriptor(fd);
+  }
+}
+
+// A program that a signal ends (SIGTERM, SIGINT, SIGHUP) takes its lines
+// out of the pipe on the way, as its normal end does.
+TEST(ConsoleInput, AnEndBySignalTakesTheLinesOutOfThePipe) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const int fd = test_host::pipe_holding("one\ntwo\nthree\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      install_signal_handlers();
+      Console console(reading_from(fd));
+      const bool read = console.read_line("", false) == "one" && console.read_line("", false) == "two";
+      if (read) ::kill(::getpid(), sig);
+      ::_exit(read ? 0 : 3);  // not reached after the signal
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    EXPECT_EQ(rest_of_pipe(fd), "three\n");
+    test_host::close_descriptor(fd);
   }
 }
 
