@@ -53,6 +53,7 @@ class Interpreter {
   void reset_builtins();
   float line_number() const;
   std::int32_t decode_line(std::size_t index);
+  [[gnu::noinline]] void run_lines();
   Flow run_line(std::size_t first);
   Flow after_line(Outcome outcome, std::size_t statement);
   [[gnu::noinline]] Flow run_decoded_lines();
