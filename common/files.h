@@ -17,6 +17,16 @@ struct FileStamp {
   std::int64_t modified_ns = 0, changed_ns = 0;
   bool operator==(const FileStamp&) const = default;
 };
+/// Whether anyone outside the run may change its files while it runs. In the
+/// playground page nobody can: the files are the worker's own memory, filled
+/// before the run starts and read after it ends, and the page gives it
+/// nothing but keys in between; only the run's programs change them, by the
+/// statements that wait or start a command.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kOthersMayChangeFiles = false;
+#else
+inline constexpr bool kOthersMayChangeFiles = true;
+#endif
 /// The stamp of the file `path` names (taken as it is); false when it cannot
 /// be examined.
 bool file_stamp(const std::string& path, FileStamp& stamp);

@@ -49,33 +49,7 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
     script_.open(script_name_, typed_);
     console_.keep_from_screen_file(script_.path());
     start_from_top();
-    // What a line may need before it runs (the line limit, the trace,
-    // csrlin, output on a terminal shown in time), tested once a line;
-    // csrlin counts once a decoded statement names it.
-    const bool watched = line_limit_ > 0 || trace_.on() || console_.output_to_terminal();
-    bool duties = watched || engine_.cursor_row_read();
-    while (next_line_ < script_.line_count()) {
-      const std::size_t index = next_line_++;
-      std::int32_t code = script_.code(index);
-      if (code < 0) [[unlikely]] {
-        if (code == ScriptFile::kNotDecoded) {
-          code = decode_line(index);
-          duties = watched || engine_.cursor_row_read();
-        }
-        if (code == ScriptFile::kNothingToRun) {
-          if (line_limit_ > 0 && !within_line_limit()) break;
-          continue;
-        }
-      }
-      if (duties) [[unlikely]] {
-        if (!line_duties(index)) break;
-      }
-      if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return 0;
-      // Lines seen before, while nothing is due between them: in one lane.
-      if (!duties && next_line_ < script_.line_count() && script_.code(next_line_) != ScriptFile::kNotDecoded &&
-          run_decoded_lines() == Flow::kEnd)
-        return 0;
-    }
+    run_lines();
     return 0;
   } catch (const Failure& failure) {
     console_.print_line("");
@@ -89,6 +63,46 @@ int Interpreter::run(const std::string& script_name, std::string_view typed) {
       report_cannot_open("vxi", typed_, failure.reason());
     }
     return kExitFailure;
+  }
+}
+
+// The line loop, from next_line_ to the end of the script, an end statement
+// or the line limit. It holds nothing that needs cleaning up when a failure
+// passes through: where exceptions are carried by the host's script (the
+// playground's first bundle), a call from a function that has to clean up
+// or catch goes out of the module and back, and here that would be every
+// line's.
+void Interpreter::run_lines() {
+  // What a line may need before it runs (the line limit, the trace,
+  // csrlin, output on a terminal shown in time), tested once a line;
+  // csrlin counts once a decoded statement names it. The lane of decoded
+  // lines shows output in time itself, and takes none of the others.
+  const bool watched = line_limit_ > 0 || trace_.on();
+  const bool on_terminal = console_.output_to_terminal();
+  bool lane_open = !watched && !engine_.cursor_row_read();
+  bool duties = !lane_open || on_terminal;
+  while (next_line_ < script_.line_count()) {
+    const std::size_t index = next_line_++;
+    std::int32_t code = script_.code(index);
+    if (code < 0) [[unlikely]] {
+      if (code == ScriptFile::kNotDecoded) {
+        code = decode_line(index);
+        lane_open = !watched && !engine_.cursor_row_read();
+        duties = !lane_open || on_terminal;
+      }
+      if (code == ScriptFile::kNothingToRun) {
+        if (line_limit_ > 0 && !within_line_limit()) break;
+        continue;
+      }
+    }
+    if (duties) [[unlikely]] {
+      if (!line_duties(index)) break;
+    }
+    if (run_line(static_cast<std::size_t>(code)) == Flow::kEnd) return;
+    // Lines seen before, while nothing else is due between them: in one lane.
+    if (lane_open && next_line_ < script_.line_count() && script_.code(next_line_) != ScriptFile::kNotDecoded &&
+        (on_terminal ? run_decoded_lines<true>() : run_decoded_lines<false>()) == Flow::kEnd)
+      return;
   }
 }
 
@@ -211,7 +225,10 @@ Interpreter::Flow Interpreter::after_line(Outcome outcome, std::size_t statement
 
 // Decoded lines one after the other from next_line_, while nothing is due
 // before a line (the caller knows) and the lines stay as they were read: a
-// GOTO whose label was found before lands behind it at once.
+// GOTO whose label was found before lands behind it at once. On a terminal
+// (kOnTerminal) output that has waited is shown before each line, as
+// line_duties does.
+template <bool kOnTerminal>
 Interpreter::Flow Interpreter::run_decoded_lines() {
   DecodedProgram& program = script_.program();
   const std::size_t count = script_.line_count();
@@ -224,6 +241,7 @@ Interpreter::Flow Interpreter::run_decoded_lines() {
       continue;
     }
     next_line_ = ++line;
+    if constexpr (kOnTerminal) console_.flush_if_due();
     std::size_t i = static_cast<std::size_t>(code);
     const Outcome outcome = engine_.run_chain(program, i);
     const DecodedStatement& s = program.statement(i);

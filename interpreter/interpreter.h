@@ -53,8 +53,10 @@ class Interpreter {
   void reset_builtins();
   float line_number() const;
   std::int32_t decode_line(std::size_t index);
+  [[gnu::noinline]] void run_lines();
   Flow run_line(std::size_t first);
   Flow after_line(Outcome outcome, std::size_t statement);
+  template <bool kOnTerminal>
   [[gnu::noinline]] Flow run_decoded_lines();
   void jump_opened(std::size_t statement, bool kept);
   bool may_have_changed_files(Statement kind);

@@ -89,7 +89,10 @@ void ScriptFile::open(const std::string& name, std::string_view typed) {
 
 bool ScriptFile::reopen_asking() {
   openings_unasked_ = kOpeningsPerClockRead;
-  if (!check_due_ && now_ms() - checked_ms_ < kRecheckMs) return true;
+  // Where nobody else can change the file, only a wait or a command (after
+  // which check_next_open makes a check due) can have changed it: the clock
+  // is not read.
+  if (!check_due_ && (!kOthersMayChangeFiles || now_ms() - checked_ms_ < kRecheckMs)) return true;
   check_due_ = false;
   checked_ms_ = now_ms();
   FileStamp current;
