@@ -377,6 +377,12 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
   return Outcome::kNext;
 }
 
+Outcome StatementEngine::let_variable(DecodedOperand* operands) {
+  let_value_ = variables_.shared_value(operands[1].slot);
+  variables_.set_value(operands[0].slot, let_value_);
+  return Outcome::kNext;
+}
+
 // CALCVAR [target] operand op operand ...: strictly left to right, every
 // step rounded to single precision; "/" by 0 and unknown operators change
 // nothing. An undeclared operand leaves the value it would have set.

@@ -267,12 +267,9 @@ class StatementEngine {
   static DecodedStatement::Shape shape_of(const DecodedStatement& s, DecodedOperand* operands);
   Outcome count(DecodedStatement& s, DecodedOperand* operands);
   Outcome compare_whole(DecodedStatement& s, DecodedOperand* operands);
-  // LET [v] [w] of two declared names: what let does for them.
-  Outcome let_variable(DecodedOperand* operands) {
-    let_value_ = variables_.shared_value(operands[1].slot);
-    variables_.set_value(operands[0].slot, let_value_);
-    return Outcome::kNext;
-  }
+  // LET [v] [w] of two declared names: what let does for them (out of
+  // line, so that the loops' code stays small).
+  [[gnu::noinline]] Outcome let_variable(DecodedOperand* operands);
   // Every statement's handler (out of line, so that the loops stay small).
   [[gnu::noinline]] Outcome run_general(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
