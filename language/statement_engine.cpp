@@ -379,7 +379,7 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
 
 Outcome StatementEngine::let_variable(DecodedOperand* operands) {
   let_value_ = variables_.shared_value(operands[1].slot);
-  variables_.set_value(operands[0].slot, let_value_);
+  variables_.share_value(operands[0].slot, let_value_);
   return Outcome::kNext;
 }
 
