@@ -29,9 +29,11 @@ float to_single(double x) {
   return x > 0 ? FLT_MAX : -FLT_MAX;
 }
 
-// The kinds that may take a short path (DecodedStatement::Shape).
-bool has_short_path(Statement kind) {
-  return kind == Statement::kCalc || kind == Statement::kIf || kind == Statement::kLet;
+// The statements that may take a short path (DecodedStatement::Shape): a
+// LET only of a name.
+bool may_take_short_path(const DecodedStatement& s, const DecodedOperand* operands) {
+  if (s.kind == Statement::kCalc || s.kind == Statement::kIf) return true;
+  return s.kind == Statement::kLet && s.operand_count == 2 && operands[1].form == Form::kVariable;
 }
 
 }  // namespace
@@ -103,7 +105,8 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   decoded.fails = fails;
   decoded.may_change_files = statement_info(kind).may_change_files;
   decoded.resolved = variables_.names_written();
-  if (has_short_path(kind)) decoded.shape = shape_of(decoded, program.operands(index));
+  if (DecodedOperand* operands = program.operands(index); may_take_short_path(decoded, operands))
+    decoded.shape = shape_of(decoded, operands);
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -148,7 +151,7 @@ void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) con
     if (operand.form == Form::kVariable)
       operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
   }
-  if (has_short_path(s.kind)) s.shape = shape_of(s, operands);
+  if (may_take_short_path(s, operands)) s.shape = shape_of(s, operands);
 }
 
 std::size_t StatementEngine::decode_record(std::string_view record, DecodedProgram& program) {
