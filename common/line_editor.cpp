@@ -18,7 +18,13 @@ const std::string& Console::read_raw_line() {
   line.clear();
   bool took = false;
   for (;;) {
-    if (keys_.empty()) refill_keys(-1, true);
+    if (keys_.empty()) {
+      if (!input_ended_ && terminal::serve_whole_line(options_.in_fd, line, input_state_)) {
+        took = true;
+        break;
+      }
+      refill_keys(-1, true);
+    }
     if (keys_.empty()) {
       if (input_ended_) break;
       continue;

@@ -147,6 +147,13 @@ class InputState {
 /// was continued after a stop meanwhile (take_continued).
 Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want want, InputState& state);
 
+/// A whole line of the pipe `fd` that waits in the copy read_input keeps of
+/// it, appended to `line` without its line end and served as read_input
+/// serves a line (left in the pipe until take_served_input). False, and
+/// nothing done, when the copy holds no whole line still to serve: then
+/// read_input reads on. Saves a line its way through the console's keys.
+bool serve_whole_line(int fd, std::string& line, InputState& state);
+
 /// Gives the last `unread` bytes read from `fd`, a file, back to it: its
 /// offset moves back by that much. False where that cannot be done.
 bool give_back_input(int fd, std::size_t unread, InputState& state);

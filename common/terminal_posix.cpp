@@ -383,6 +383,17 @@ Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want 
   return read_into(fd, keys, 1);
 }
 
+bool serve_whole_line(int fd, std::string& line, InputState& state) {
+  if (state.kind != InputState::Kind::kPipe || state.may_wait()) return false;
+  const char* from = state.peeked.data() + state.peeked_from;
+  // A line end is there: peeked_from stands before the last one.
+  const char* end = static_cast<const char*>(std::memchr(from, '\n', state.peeked_lines - state.peeked_from));
+  line.append(from, static_cast<std::size_t>(end - from));
+  state.peeked_from += static_cast<std::size_t>(end - from) + 1;
+  note_served_input(fd, state.served_in_pipe());
+  return true;
+}
+
 // One read takes what was served: into the copy itself, which is forgotten
 // after it. It waits for nothing, as the bytes are in the pipe, unless
 // someone else read the pipe meanwhile: then it takes what stands there now

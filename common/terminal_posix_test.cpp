@@ -266,6 +266,34 @@ TEST(ConsoleInput, AnEndBySignalTakesTheLinesOutOfThePipe) {
   }
 }
 
+// The lines after the first of one write come from the copy of what waits
+// in the pipe: each as written, without its line end (CR LF or LF), empty
+// ones too, the last one without a line end as well.
+TEST(ConsoleInput, LinesFromOnePipeWriteComeAsWritten) {
+  const struct {
+    const char* keys;
+    const char* lines;  // five line reads, each with "|"
+  } cases[] = {
+      {"one\ntwo\nthree\nfour\nfive\n", "one|two|three|four|five|"},
+      {"one\r\ntwo\r\n\r\nfour\n\n", "one|two||four||"},
+      {"a\n\nc\nno line end", "a||c|no line end||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const int fd = test_host::pipe_holding(c.keys);
+    Console::Options options = reading_from(fd);
+    options.end_at_second_read = false;
+    std::string lines;
+    {
+      Console console(options);
+      for (int i = 0; i < 5; ++i) lines += console.read_line("", false) + "|";
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rest_of_pipe(fd), "");
+    test_host::close_descriptor(fd);
+  }
+}
+
 TEST(ConsoleInput, APipeKeepsWhatLiesBehindTheLine) {
   const struct {
     const char* keys;

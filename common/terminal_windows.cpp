@@ -447,6 +447,8 @@ bool give_back_input(int, std::size_t unread, InputState&) { return unread == 0;
 
 void take_served_input(int, InputState&) {}
 
+bool serve_whole_line(int, std::string&, InputState&) { return false; }
+
 void note_unread_input(int, long) {}
 
 Input read_input(int fd, bool terminal, int timeout_ms, std::string& keys, Want, InputState&) {
