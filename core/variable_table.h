@@ -96,6 +96,13 @@ class VariableTable {
     changed(s);
     ++s.rewrites;
   }
+  /// set_value(slot, text), but nothing is written (nor counted) when the
+  /// slot holds these very characters already.
+  void share_value(int slot, const SharedText& text) {
+    Slot& s = slots_[slot];
+    if (!s.text_behind && s.value.shares_with(text)) return;
+    set_value(slot, text);
+  }
   /// Gives a slot `text` again; nothing is written when it holds it still.
   void reset_value(int slot, std::string_view text) {
     if (value(slot) != text) set_value(slot, text);

@@ -377,5 +377,27 @@ TEST(VariableTable, SharedWritesAreCountedAsCopiesWere) {
   EXPECT_EQ(table.number(5), 12.0f);
 }
 
+// share_value writes nothing when the slot holds the very characters
+// already, but a counter whose text is still to be written holds none yet.
+TEST(VariableTable, SharingTheHeldCharactersWritesNothing) {
+  VariableTable table = with_builtins();
+  table.declare_variable("t");
+  table.declare_variable("u");
+  table.set_value(4, "&H10");
+  table.share_value(5, table.shared_value(4));
+  const std::uint32_t version = table.version(5), rewrites = table.rewrites(5);
+  table.share_value(5, table.shared_value(4));
+  EXPECT_EQ(table.version(5), version);
+  EXPECT_EQ(table.rewrites(5), rewrites);
+  EXPECT_EQ(table.number(5), 16.0f);
+
+  table.set_whole_number(5, 3);  // the old characters held still, to be rewritten
+  table.share_value(5, table.shared_value(4));
+  EXPECT_EQ(table.value(5), "&H10");
+  EXPECT_EQ(table.number(5), 16.0f);
+  float whole;
+  EXPECT_FALSE(table.whole_number(5, whole));
+}
+
 }  // namespace
 }  // namespace vx

@@ -29,6 +29,13 @@ float to_single(double x) {
   return x > 0 ? FLT_MAX : -FLT_MAX;
 }
 
+// The statements that may take a short path (DecodedStatement::Shape): a
+// LET only of a name.
+bool may_take_short_path(const DecodedStatement& s, const DecodedOperand* operands) {
+  if (s.kind == Statement::kCalc || s.kind == Statement::kIf) return true;
+  return s.kind == Statement::kLet && s.operand_count == 2 && operands[1].form == Form::kVariable;
+}
+
 }  // namespace
 
 // Receives what the walk of a statement's operand finds (walk_operand) and
@@ -98,7 +105,8 @@ std::size_t StatementEngine::decode(Statement kind, std::string_view text, int b
   decoded.fails = fails;
   decoded.may_change_files = statement_info(kind).may_change_files;
   decoded.resolved = variables_.names_written();
-  if (kind == Statement::kCalc || kind == Statement::kIf) decoded.shape = shape_of(decoded, program.operands(index));
+  if (DecodedOperand* operands = program.operands(index); may_take_short_path(decoded, operands))
+    decoded.shape = shape_of(decoded, operands);
   // Slot 3 is found by its name only (no statement renames a slot).
   if (kind != Statement::kDeclare && !cursor_row_read_) {
     const DecodedStatement& s = program.statement(index);
@@ -127,6 +135,9 @@ DecodedStatement::Shape StatementEngine::shape_of(const DecodedStatement& s, Dec
   if (s.kind == Statement::kIf && s.operand_count == 2 && operands[0].form == Form::kVariable &&
       operands[0].slot != kNotFound && operands[1].form == Form::kLiteral && operands[1].whole)
     return Shape::kCompareWhole;
+  if (s.kind == Statement::kLet && s.operand_count == 2 && operands[0].form == Form::kVariable &&
+      operands[0].slot != kNotFound && operands[1].form == Form::kVariable && operands[1].slot != kNotFound)
+    return Shape::kLetVariable;
   return Shape::kGeneral;
 }
 
@@ -140,7 +151,7 @@ void StatementEngine::resolve(DecodedStatement& s, DecodedOperand* operands) con
     if (operand.form == Form::kVariable)
       operand.slot = static_cast<std::int16_t>(variables_.find_variable(s.text_of(operand)));
   }
-  if (s.kind == Statement::kCalc || s.kind == Statement::kIf) s.shape = shape_of(s, operands);
+  if (may_take_short_path(s, operands)) s.shape = shape_of(s, operands);
 }
 
 std::size_t StatementEngine::decode_record(std::string_view record, DecodedProgram& program) {
@@ -366,6 +377,12 @@ Outcome StatementEngine::let(DecodedStatement& s, DecodedOperand* operands) {
     }
     default: break;  // nothing behind the separator
   }
+  return Outcome::kNext;
+}
+
+Outcome StatementEngine::let_variable(DecodedOperand* operands) {
+  let_value_ = variables_.shared_value(operands[1].slot);
+  variables_.share_value(operands[0].slot, let_value_);
   return Outcome::kNext;
 }
 

@@ -75,6 +75,8 @@ struct alignas(32) DecodedStatement {
     /// IF [v]=literal (or IF NOT), [v] declared, the literal the text of a
     /// whole number of a magnitude below 10000000 (DecodedOperand::whole).
     kCompareWhole,
+    /// LET [v] [w], [v] and [w] declared.
+    kLetVariable,
   };
 
   /// The text the statement was decoded from (vxi's unmatched-line report
@@ -198,6 +200,7 @@ class StatementEngine {
     // The short paths first: the statements of counting loops.
     if (s.shape == DecodedStatement::Shape::kCounter) return count(s, operands);
     if (s.shape == DecodedStatement::Shape::kCompareWhole) return compare_whole(s, operands);
+    if (s.shape == DecodedStatement::Shape::kLetVariable) return let_variable(operands);
     return run_general(s, operands);
   }
   /// Carries out the statement at `index` and, behind each true IF, its
@@ -264,6 +267,9 @@ class StatementEngine {
   static DecodedStatement::Shape shape_of(const DecodedStatement& s, DecodedOperand* operands);
   Outcome count(DecodedStatement& s, DecodedOperand* operands);
   Outcome compare_whole(DecodedStatement& s, DecodedOperand* operands);
+  // LET [v] [w] of two declared names: what let does for them (out of
+  // line, so that the loops' code stays small).
+  [[gnu::noinline]] Outcome let_variable(DecodedOperand* operands);
   // Every statement's handler (out of line, so that the loops stay small).
   [[gnu::noinline]] Outcome run_general(DecodedStatement& s, DecodedOperand* operands);
   Outcome print(DecodedStatement& s, DecodedOperand* operands, bool line);
