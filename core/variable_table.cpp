@@ -15,14 +15,6 @@ int VariableTable::find_variable(std::string_view name) const {
   return kNotFound;
 }
 
-int VariableTable::find_variable(std::string_view name, Lookup& kept) const {
-  const int slot = find_variable(name);
-  kept.slot = static_cast<std::int16_t>(slot);
-  kept.lasting = slot != kNotFound && !name.empty();
-  kept.asked = kept.lasting ? renames_ : names_written_;
-  return slot;
-}
-
 void VariableTable::declare_variable(std::string_view name) {
   // Slots past the search bound do not exist: a declaration there is lost,
   // and the count stops so that it can never run past the table.
@@ -36,7 +28,6 @@ void VariableTable::declare_variable(std::string_view name) {
 void VariableTable::set_builtin(int slot, std::string_view name, std::string_view value) {
   slots_[slot].name.assign(name);
   index_names();
-  ++renames_;
   ++names_written_;
   set_value(slot, value);
 }

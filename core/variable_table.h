@@ -29,27 +29,12 @@ class VariableTable {
   static constexpr int kNotFound = -1;
   static constexpr int kOwnName = 1, kCommandLine = 2, kCursorRow = 3;
 
-  /// The answer of an earlier lookup of one name, kept beside the name.
-  struct Lookup {
-    std::int16_t slot = kNotFound;
-    bool lasting = false;  // a slot found for a name that is not empty
-    /// When it was asked: renames_ for a lasting answer, else names_written_.
-    std::uint32_t asked = ~0u;
-  };
-
   /// The first slot from 1 to 500 whose name equals `name` exactly (case
   /// counts), or kNotFound. The empty name finds the first free slot.
   [[gnu::noinline]] int find_variable(std::string_view name) const;
-  /// True when `kept`, an answer of find_variable(name, kept), holds still:
-  /// a slot found for a name that is not empty stays the first one, because
-  /// declarations only fill slots behind it; any other answer holds until
-  /// the next declaration.
-  bool holds(const Lookup& kept) const { return kept.asked == (kept.lasting ? renames_ : names_written_); }
   /// Counts declarations and renames: while it is unchanged, every name
   /// finds the slot it found before.
   std::uint32_t names_written() const { return names_written_; }
-  /// find_variable(name), the answer kept in `kept`.
-  int find_variable(std::string_view name, Lookup& kept) const;
 
   /// Stores `name` in the next free slot, whatever slots already hold it.
   /// Past slot 500 nothing is stored (the declaration is lost).
@@ -188,7 +173,6 @@ class VariableTable {
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> first_slot_;
   int next_free_ = kFirstFree;
   std::uint32_t names_written_ = 0;  // by declare_variable and set_builtin
-  std::uint32_t renames_ = 0;        // by set_builtin
 };
 
 }  // namespace vx

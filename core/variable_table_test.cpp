@@ -250,16 +250,17 @@ TEST(VariableTable, DeclarationsPastSlot500AreLost) {
   EXPECT_EQ(table.next_free(), 501);
 }
 
-// A kept answer is the table's answer, whatever was declared or renamed
-// since it was kept: random steps over a few names, the empty one included,
-// and the table filled to its end.
-TEST(VariableTable, KeptLookupsGiveTheTablesAnswer) {
+// While names_written() is unchanged, every name finds the slot it found
+// before (decoded statements keep their slots on that word): random steps
+// over a few names, the empty one included, and the table filled to its end.
+TEST(VariableTable, AnswersHoldWhileNoNameIsWritten) {
   const std::vector<std::string> names = {"", "a", "b", "ab", "csrlin", "x"};
   std::mt19937 random(15);
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE(run);
     VariableTable table = with_builtins();
-    std::vector<VariableTable::Lookup> kept(names.size());
+    std::vector<int> kept(names.size());
+    std::vector<std::uint32_t> kept_at(names.size(), ~0u);
     for (int step = 0; step < 2400; ++step) {  // past 500 slots: declarations are lost
       const std::size_t name = random() % names.size();
       switch (random() % 8) {
@@ -268,29 +269,34 @@ TEST(VariableTable, KeptLookupsGiveTheTablesAnswer) {
         case 2: table.declare_variable(names[name]); break;
         default: break;  // only look
       }
-      for (std::size_t i = 0; i < names.size(); ++i)
-        ASSERT_EQ(table.find_variable(names[i], kept[i]), table.find_variable(names[i])) << "name " << names[i];
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (kept_at[i] == table.names_written()) {
+          ASSERT_EQ(kept[i], table.find_variable(names[i])) << "name " << names[i];
+        }
+        kept[i] = table.find_variable(names[i]);
+        kept_at[i] = table.names_written();
+      }
     }
   }
 }
 
-TEST(VariableTable, KeptLookupsAskAgainOnlyWhenTheyMust) {
+TEST(VariableTable, DeclarationsAndRenamesCountAsNamesWritten) {
   VariableTable table = with_builtins();
-  VariableTable::Lookup x, empty;
-  EXPECT_EQ(table.find_variable("x", x), VariableTable::kNotFound);
+  std::uint32_t before = table.names_written();
   table.declare_variable("y");
-  EXPECT_FALSE(table.holds(x));  // not found: asked again after each declaration
+  EXPECT_NE(table.names_written(), before);  // the empty name now finds the next slot
+  before = table.names_written();
   table.declare_variable("x");
-  EXPECT_EQ(table.find_variable("x", x), 5);
-  table.declare_variable("x");
-  table.declare_variable("z");
-  EXPECT_TRUE(table.holds(x));  // found: the first slot it is in stays the first
-  EXPECT_EQ(table.find_variable("", empty), 8);
-  table.declare_variable("w");
-  EXPECT_FALSE(table.holds(empty));  // the empty name finds the next free slot
+  EXPECT_NE(table.names_written(), before);  // "x" now found
+  EXPECT_EQ(table.find_variable("x"), 5);
+  before = table.names_written();
   table.set_builtin(1, "x", "");
-  EXPECT_FALSE(table.holds(x));  // a built-in's new name can come first
-  EXPECT_EQ(table.find_variable("x", x), 1);
+  EXPECT_NE(table.names_written(), before);  // a built-in's new name can come first
+  EXPECT_EQ(table.find_variable("x"), 1);
+  before = table.names_written();
+  (void)table.find_variable("x");
+  table.set_value(5, "v");
+  EXPECT_EQ(table.names_written(), before);  // looking and writing values rename nothing
 }
 
 // The number kept beside a value written by set_number is what to_number
