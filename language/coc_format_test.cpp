@@ -1,6 +1,7 @@
 // Tests of the .coc format: substitution table, writer bytes, group reader
 // and a round trip through both. No files: the writer writes to StringOutput.
 #include "language/coc_format.h"
+#include "language/coc_test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,9 @@ namespace {
 
 using Take = GroupReader::Take;
 
-// The header, spelt out here rather than taken from kCocHeaderLines.
-const std::string kHeader =
-    "Compiled Object Code for Quessa Tessor" "\xB8" " Version 1.2 and higher\r\n"
-    "Vorlix PL compiler vxc 1.0\r\n"
-    "Don't edit this file manually; Use it only with Quessa's Linker Programs\r\n"
-    "Runtime_Module=vxrun10.lib#\r\n"
-    "OS: DOS#\r\n"
-    "Program_Type=EXE#\r\n";
-const std::string kGroupLine = "\x1B\x01\r\n";
-const std::string kEndLine = "\x02\x01\r\n";
+using coc_test_bytes::kEndLine;
+using coc_test_bytes::kGroupLine;
+using coc_test_bytes::kHeader;
 
 std::string repeat(std::string_view piece, int times) {
   std::string result;

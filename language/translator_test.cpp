@@ -1,6 +1,7 @@
 // Tests of the statement translation: the checks and results of every
 // statement shape, then the .coc bytes that whole sources give.
 #include "language/translator.h"
+#include "language/coc_test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -251,16 +252,9 @@ TEST(TranslateStatement, ReportTexts) {
 
 // {==== The bytes of whole sources ====
 
-// The header, spelt out here rather than taken from kCocHeaderLines.
-const std::string kHeader =
-    "Compiled Object Code for Quessa Tessor" "\xB8" " Version 1.2 and higher\r\n"
-    "Vorlix PL compiler vxc 1.0\r\n"
-    "Don't edit this file manually; Use it only with Quessa's Linker Programs\r\n"
-    "Runtime_Module=vxrun10.lib#\r\n"
-    "OS: DOS#\r\n"
-    "Program_Type=EXE#\r\n";
-const std::string kGroupLine = "\x1B\x01\r\n";
-const std::string kEndLine = "\x02\x01\r\n";
+using coc_test_bytes::kEndLine;
+using coc_test_bytes::kGroupLine;
+using coc_test_bytes::kHeader;
 const std::string kBeep = "\x8C\x01";
 
 // The .coc bytes of a source, as the line loop writes them: up to END, then
